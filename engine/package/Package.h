@@ -1,0 +1,99 @@
+#pragma once
+// An Office Open XML package (.docx, .xlsx, .pptx): the zip container and its parts.
+//
+// Open reads the zip directory only; parts are inflated and parsed when first asked for. Save
+// writes a new package next to the target and renames it over the target: unchanged entries are
+// copied compressed as they are, in their original order, and only parts marked changed are
+// written anew. No DTD or external entity is ever processed.
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+namespace pkg {
+
+// Limits against hostile packages (zip bombs, absurd part sizes).
+inline constexpr std::uint64_t kMaxPartBytes = 512ull << 20;    // one inflated part
+inline constexpr std::uint64_t kMaxTotalBytes = 2048ull << 20;  // all inflated entries together
+inline constexpr std::uint64_t kMaxRatio = 1000;                // inflated / compressed, per entry
+inline constexpr std::uint64_t kRatioFloorBytes = 1ull << 20;   // ratio checked above this size
+inline constexpr std::size_t kMaxEntries = 65535;
+inline constexpr unsigned kMaxXmlDepth = 256;                   // element nesting
+
+struct Relationship {
+  std::string id;
+  std::string type;    // full relationship type URI
+  std::string target;  // as written
+  bool external = false;
+};
+
+class Package {
+ public:
+  ~Package();
+  Package(const Package&) = delete;
+  Package& operator=(const Package&) = delete;
+
+  // Opens a package; nullptr with `error` set for a file that is not a zip, an encrypted document,
+  // a package without [Content_Types].xml or beyond the limits above.
+  static std::unique_ptr<Package> Open(const QString& path, QString* error);
+
+  const QString& Path() const { return path_; }
+
+  // Part names are zip entry names without a leading slash ("word/document.xml").
+  bool Has(const std::string& part) const;
+  std::vector<std::string> Parts() const;  // in archive order, removed ones excluded
+
+  // The inflated bytes of a part; nullopt (with `error`) when absent or beyond the limits.
+  std::optional<std::string> ReadBytes(const std::string& part, QString* error = nullptr);
+
+  // The parsed XML of a part, cached; nullptr (with `error`) when absent or not well-formed.
+  // Changing the document requires MarkChanged so that Save writes it.
+  pugi::xml_document* Xml(const std::string& part, QString* error = nullptr);
+  void MarkChanged(const std::string& part);
+  bool IsChanged() const;
+
+  // Adds or replaces a part with raw bytes (media).
+  void SetBytes(const std::string& part, std::string bytes);
+  void Remove(const std::string& part);
+
+  // Content types ([Content_Types].xml).
+  std::string ContentType(const std::string& part);
+  void AddDefaultContentType(const std::string& extension, const std::string& type);
+  void AddOverrideContentType(const std::string& part, const std::string& type);
+
+  // Relationships of a part ("" for the package itself). Cached; changes are saved.
+  const std::vector<Relationship>& Relationships(const std::string& source);
+  // The part a relative target of `source` points at ("word/media/image1.png").
+  static std::string ResolveTarget(const std::string& source, const std::string& target);
+  // The first part related to `source` by a relationship whose type ends with `typeSuffix`
+  // ("/officeDocument"), or "" when none.
+  std::string RelatedPart(const std::string& source, const std::string& typeSuffix);
+  // Adds a relationship and returns its new id ("rId7").
+  std::string AddRelationship(const std::string& source, const std::string& type,
+                              const std::string& target);
+  // A part name that is not yet used: prefix + n + suffix ("word/media/image" 3 ".png").
+  std::string UniquePartName(const std::string& prefix, const std::string& suffix) const;
+
+  // Writes the package to `target` atomically; false with `error` set when it failed, in which
+  // case the target and the source are exactly as they were and no temporary file is left.
+  // A target that exists and cannot be replaced fails with: delete "<target>" failed!
+  bool Save(const QString& target, QString* error);
+
+ private:
+  Package();
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+  QString path_;
+};
+
+// Parses XML text with the package's safe options (no DTD, no entities beyond the predefined
+// ones, bounded nesting). Used for parts and anything else read as XML.
+bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error);
+// Serialises a part as Office writes it: declaration kept, no added whitespace.
+std::string SerializeXml(const pugi::xml_document& doc);
+
+}  // namespace pkg
