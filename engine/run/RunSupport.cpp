@@ -78,7 +78,11 @@ SaveTarget ResolveSaveTarget(const QString& source, const Json* saveOptions) {
 bool SamePath(const QString& a, const QString& b) {
   const QString ca = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
   const QString cb = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
   return ca.compare(cb, Qt::CaseInsensitive) == 0;
+#else
+  return ca == cb;  // the file system tells letter case apart
+#endif
 }
 
 }  // namespace run

@@ -33,8 +33,8 @@ struct SaveTarget {
 // options means the source itself. Output type 2 creates the folder with its parents.
 SaveTarget ResolveSaveTarget(const QString& source, const Json* saveOptions);
 
-// True when both paths name the same file for the purpose of saving in place (compared ignoring
-// letter case, after making them absolute and clean).
+// True when both paths name the same file for the purpose of saving in place (absolute and clean,
+// letter case ignored only where the file system ignores it).
 bool SamePath(const QString& a, const QString& b);
 
 }  // namespace run
