@@ -22,7 +22,7 @@ inline constexpr std::uint64_t kMaxTotalBytes = 2048ull << 20;  // all inflated 
 inline constexpr std::uint64_t kMaxRatio = 1000;                // inflated / compressed, per entry
 inline constexpr std::uint64_t kRatioFloorBytes = 1ull << 20;   // ratio checked above this size
 inline constexpr std::size_t kMaxEntries = 65535;
-inline constexpr unsigned kMaxXmlDepth = 256;                   // element nesting
+inline constexpr unsigned kMaxXmlDepth = 256;  // element nesting
 
 struct Relationship {
   std::string id;
@@ -83,9 +83,10 @@ class Package {
   // A target that exists and cannot be replaced fails with: delete "<target>" failed!
   bool Save(const QString& target, QString* error);
 
+  struct Impl;  // defined in PackageImpl.h, private to the package layer
+
  private:
   Package();
-  struct Impl;
   std::unique_ptr<Impl> d_;
   QString path_;
 };

@@ -25,7 +25,7 @@ QString StripTrailing(const QString& name, const QString& ext);
 QString JoinPath(const QString& folder, const QString& name);
 
 struct SaveTarget {
-  QString path;               // where the processed file goes
+  QString path;                // where the processed file goes
   bool folderMissing = false;  // output type 2 and the folder could not be made
 };
 

@@ -1,0 +1,358 @@
+// The zip container of an Office package: lazy reads, limits and the atomic save.
+#include "package/Package.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "package/PackageImpl.h"
+
+namespace pkg {
+
+namespace {
+
+// Deflate level of the parts written anew: Office's own level; the rest is copied compressed.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
+QString ZipErrorText(int code) {
+  zip_error_t err;
+  zip_error_init_with_code(&err, code);
+  QString text = QString::fromUtf8(zip_error_strerror(&err));
+  zip_error_fini(&err);
+  return text;
+}
+
+bool IsOleCompoundFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  static const char kMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+  return f.read(8) == QByteArray(kMagic, 8);
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+Package::Package() : d_(std::make_unique<Impl>()) {}
+
+Package::~Package() {
+  if (d_->zip) zip_discard(d_->zip);
+}
+
+std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
+  auto fail = [&](const QString& why) -> std::unique_ptr<Package> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  const QFileInfo info(path);
+  if (!info.isFile()) return fail(QStringLiteral("File not found: %1").arg(path));
+  if (IsOleCompoundFile(path))
+    return fail(QStringLiteral("The file is encrypted or not an Office Open XML package"));
+
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+  if (zip == nullptr)
+    return fail(QStringLiteral("Not a valid zip package: %1").arg(ZipErrorText(code)));
+
+  std::unique_ptr<Package> package(new Package());
+  package->path_ = path;
+  Impl& d = *package->d_;
+  d.zip = zip;
+
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
+    return fail(QStringLiteral("Too many entries in the package"));
+  std::uint64_t total = 0;
+  std::set<std::string> seen;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || st.name == nullptr)
+      return fail(QStringLiteral("Damaged zip directory"));
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+      return fail(QStringLiteral("The package is encrypted"));
+    PackageEntry entry;
+    entry.name = st.name;
+    entry.index = static_cast<zip_uint64_t>(i);
+    entry.size = st.size;
+    if (st.valid & ZIP_STAT_COMP_METHOD) entry.method = st.comp_method;
+    // Part names are case-insensitive: two entries naming one part make the package ambiguous.
+    if (!seen.insert(Lower(entry.name)).second)
+      return fail(QStringLiteral("Duplicate entry in the package: %1")
+                      .arg(QString::fromStdString(entry.name)));
+    if (st.size > kMaxPartBytes)
+      return fail(
+          QStringLiteral("Package entry too large: %1").arg(QString::fromStdString(entry.name)));
+    if (st.size > kRatioFloorBytes && st.comp_size > 0 && st.size / st.comp_size > kMaxRatio)
+      return fail(QStringLiteral("Package entry compressed beyond safe limits: %1")
+                      .arg(QString::fromStdString(entry.name)));
+    total += st.size;
+    if (total > kMaxTotalBytes) return fail(QStringLiteral("Package too large when inflated"));
+    d.order.push_back(entry.name);
+    d.entries.emplace(entry.name, entry);
+  }
+  if (!package->Has("[Content_Types].xml"))
+    return fail(QStringLiteral("Not an Office Open XML package: [Content_Types].xml is missing"));
+  QString ctError;
+  if (package->Xml("[Content_Types].xml", &ctError) == nullptr) return fail(ctError);
+  return package;
+}
+
+bool Package::Has(const std::string& part) const {
+  auto it = d_->entries.find(part);
+  return it != d_->entries.end() && !it->second.removed;
+}
+
+std::vector<std::string> Package::Parts() const {
+  std::vector<std::string> parts;
+  parts.reserve(d_->order.size());
+  for (const auto& name : d_->order)
+    if (Has(name)) parts.push_back(name);
+  return parts;
+}
+
+std::optional<std::string> Package::ReadBytes(const std::string& part, QString* error) {
+  auto it = d_->entries.find(part);
+  if (it == d_->entries.end() || it->second.removed) {
+    if (error) *error = QStringLiteral("Part not found: %1").arg(QString::fromStdString(part));
+    return std::nullopt;
+  }
+  PackageEntry& e = it->second;
+  if (e.replaced) return e.bytes;
+  zip_file_t* file = zip_fopen_index(d_->zip, e.index, 0);
+  if (file == nullptr) {
+    if (error)
+      *error = QStringLiteral("Cannot read part %1: %2")
+                   .arg(QString::fromStdString(part), QString::fromUtf8(zip_strerror(d_->zip)));
+    return std::nullopt;
+  }
+  std::string data;
+  data.resize(static_cast<size_t>(std::min<std::uint64_t>(e.size, kMaxPartBytes)));
+  std::uint64_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == data.size()) {
+      // The directory may understate the size; grow within the limit only.
+      if (data.size() >= kMaxPartBytes) {
+        char probe;
+        if (zip_fread(file, &probe, 1) > 0) ok = false;
+        break;
+      }
+      data.resize(
+          std::min<std::uint64_t>(std::max<std::uint64_t>(data.size() * 2, 4096), kMaxPartBytes));
+    }
+    const zip_int64_t n = zip_fread(file, data.data() + got, data.size() - got);
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::uint64_t>(n);
+  }
+  zip_fclose(file);
+  if (!ok) {
+    if (error)
+      *error = QStringLiteral("Damaged or oversized part: %1").arg(QString::fromStdString(part));
+    return std::nullopt;
+  }
+  data.resize(got);
+  return data;
+}
+
+pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
+  if (auto it = d_->xml.find(part); it != d_->xml.end()) return it->second.get();
+  auto bytes = ReadBytes(part, error);
+  if (!bytes) return nullptr;
+  auto doc = std::make_unique<pugi::xml_document>();
+  QString why;
+  if (!ParseXml(*doc, *bytes, &why)) {
+    if (error) *error = QStringLiteral("%1: %2").arg(QString::fromStdString(part), why);
+    return nullptr;
+  }
+  return d_->xml.emplace(part, std::move(doc)).first->second.get();
+}
+
+void Package::MarkChanged(const std::string& part) {
+  auto it = d_->entries.find(part);
+  if (it == d_->entries.end()) return;
+  it->second.xmlChanged = true;
+  d_->changed = true;
+}
+
+bool Package::IsChanged() const {
+  return d_->changed;
+}
+
+void Package::SetBytes(const std::string& part, std::string bytes) {
+  auto it = d_->entries.find(part);
+  if (it == d_->entries.end()) {
+    PackageEntry e;
+    e.name = part;
+    e.added = true;
+    it = d_->entries.emplace(part, std::move(e)).first;
+    d_->order.push_back(part);
+  }
+  PackageEntry& e = it->second;
+  e.removed = false;
+  e.replaced = true;
+  e.xmlChanged = false;
+  e.bytes = std::move(bytes);
+  e.size = e.bytes.size();
+  d_->xml.erase(part);
+  d_->changed = true;
+}
+
+void Package::Remove(const std::string& part) {
+  auto it = d_->entries.find(part);
+  if (it == d_->entries.end()) return;
+  it->second.removed = true;
+  d_->xml.erase(part);
+  d_->changed = true;
+}
+
+std::string Package::UniquePartName(const std::string& prefix, const std::string& suffix) const {
+  std::set<std::string> used;
+  for (const auto& [name, e] : d_->entries)
+    if (!e.removed) used.insert(Lower(name));
+  for (unsigned n = 1;; ++n) {
+    std::string candidate = prefix + std::to_string(n) + suffix;
+    if (!used.count(Lower(candidate))) return candidate;
+  }
+}
+
+namespace {
+
+// Builds the new package in memory; unchanged entries are copied compressed as they are.
+bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
+  zip_error_t zerr;
+  zip_error_init(&zerr);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+  if (buffer == nullptr) {
+    if (error) *error = QString::fromUtf8(zip_error_strerror(&zerr));
+    zip_error_fini(&zerr);
+    return false;
+  }
+  zip_t* za = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerr);
+  if (za == nullptr) {
+    if (error) *error = QString::fromUtf8(zip_error_strerror(&zerr));
+    zip_source_free(buffer);
+    zip_error_fini(&zerr);
+    return false;
+  }
+  zip_error_fini(&zerr);
+  zip_source_keep(buffer);
+
+  std::vector<std::string> serialized;  // keeps the bytes alive until zip_close
+  serialized.reserve(d.order.size());
+  auto failWith = [&](const QString& why) {
+    if (error) *error = why;
+    zip_discard(za);
+    zip_source_free(buffer);
+    return false;
+  };
+
+  for (const auto& name : d.order) {
+    PackageEntry& e = d.entries.at(name);
+    if (e.removed) continue;
+    zip_source_t* src = nullptr;
+    bool fresh = false;
+    if (e.xmlChanged) {
+      auto it = d.xml.find(name);
+      if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
+      serialized.push_back(SerializeXml(*it->second));
+      src = zip_source_buffer(za, serialized.back().data(), serialized.back().size(), 0);
+      fresh = true;
+    } else if (e.replaced) {
+      src = zip_source_buffer(za, e.bytes.data(), e.bytes.size(), 0);
+      fresh = true;
+    } else {
+      src = zip_source_zip(za, d.zip, e.index, 0, 0, -1);
+    }
+    if (src == nullptr) return failWith(QString::fromUtf8(zip_strerror(za)));
+    const zip_int64_t idx = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+      zip_source_free(src);
+      return failWith(QString::fromUtf8(zip_strerror(za)));
+    }
+    if (!fresh) {
+      // Same method as the source, so that libzip copies the compressed data as it is.
+      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), e.method, 0);
+    } else {
+      const bool media = !e.xmlChanged && e.bytes.size() > 0 &&
+                         (name.ends_with(".png") || name.ends_with(".jpeg") ||
+                          name.ends_with(".jpg") || name.ends_with(".gif"));
+      // Already-compressed pictures gain nothing from deflate.
+      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
+                               media ? ZIP_CM_STORE : ZIP_CM_DEFLATE, media ? 0 : kDeflateLevel);
+    }
+  }
+  if (zip_close(za) != 0) return failWith(QString::fromUtf8(zip_strerror(za)));
+
+  zip_stat_t st;
+  if (zip_source_stat(buffer, &st) != 0 || zip_source_open(buffer) != 0) {
+    zip_source_free(buffer);
+    if (error) *error = QStringLiteral("Cannot read the new package");
+    return false;
+  }
+  out->resize(static_cast<size_t>(st.size));
+  const zip_int64_t n = zip_source_read(buffer, out->data(), st.size);
+  zip_source_close(buffer);
+  zip_source_free(buffer);
+  if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) {
+    if (error) *error = QStringLiteral("Cannot read the new package");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Package::Save(const QString& target, QString* error) {
+  const QString deleteFailed = QStringLiteral("delete \"%1\" failed!").arg(target);
+  const QFileInfo targetInfo(target);
+  // A target that exists but may not be replaced (read-only file) is refused before any write.
+  // The owner's write bit is checked too, since an administrator may write any file.
+  if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable() ||
+                              !(targetInfo.permissions() & QFileDevice::WriteOwner))) {
+    if (error) *error = deleteFailed;
+    return false;
+  }
+  if (!targetInfo.dir().exists()) {
+    if (error) *error = QStringLiteral("Folder not found: %1").arg(targetInfo.path());
+    return false;
+  }
+  std::string bytes;
+  if (!BuildArchive(*d_, &bytes, error)) return false;
+
+  // QSaveFile writes a temporary file beside the target, syncs it and renames it over the target;
+  // an existing target keeps its permissions; on failure the temporary file is removed.
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = targetInfo.exists() ? deleteFailed : file.errorString();
+    return false;
+  }
+  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+      static_cast<qint64>(bytes.size())) {
+    if (error) *error = file.errorString();
+    file.cancelWriting();
+    file.commit();
+    return false;
+  }
+  if (!file.commit()) {
+    if (error) *error = targetInfo.exists() ? deleteFailed : file.errorString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pkg

@@ -1,0 +1,36 @@
+#pragma once
+// Inner state of pkg::Package, shared by the package layer's own source files only.
+#include <zip.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "package/Package.h"
+
+namespace pkg {
+
+struct PackageEntry {
+  std::string name;
+  zip_uint64_t index = 0;               // in the source archive; meaningless for added entries
+  std::uint64_t size = 0;               // inflated size
+  zip_int32_t method = ZIP_CM_DEFLATE;  // compression method in the source archive
+  bool added = false;                   // not in the source archive
+  bool removed = false;
+  bool replaced = false;    // `bytes` holds the new content
+  bool xmlChanged = false;  // the cached XML document is written on save
+  std::string bytes;
+};
+
+struct Package::Impl {
+  zip_t* zip = nullptr;
+  std::vector<std::string> order;  // archive order, added entries at the end
+  std::unordered_map<std::string, PackageEntry> entries;
+  std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> xml;
+  std::unordered_map<std::string, std::vector<Relationship>> rels;
+  bool changed = false;
+};
+
+}  // namespace pkg

@@ -1,0 +1,74 @@
+// Safe XML parsing and Office-style serialisation for package parts.
+#include <sstream>
+#include <vector>
+
+#include "package/Package.h"
+
+namespace pkg {
+
+namespace {
+
+// Keeps whitespace-only text (runs such as <w:t xml:space="preserve"> </w:t>) and the declaration;
+// a document type declaration is parsed only so that it can be refused.
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
+
+bool WithinDepth(const pugi::xml_node& root) {
+  // Iterative walk: hostile nesting must not exhaust the stack of later recursive readers either.
+  std::vector<std::pair<pugi::xml_node, unsigned>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (depth > kMaxXmlDepth) return false;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+      if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error) {
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  if (!parsed) {
+    if (error)
+      *error = QStringLiteral("XML error: %1 at offset %2")
+                   .arg(QString::fromUtf8(parsed.description()))
+                   .arg(parsed.offset);
+    doc.reset();
+    return false;
+  }
+  for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_doctype) {
+      if (error) *error = QStringLiteral("XML error: document type declarations are not allowed");
+      doc.reset();
+      return false;
+    }
+  }
+  if (!WithinDepth(doc)) {
+    if (error) *error = QStringLiteral("XML error: elements nested too deeply");
+    doc.reset();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+struct StringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override {
+    out.append(static_cast<const char*>(data), size);
+  }
+};
+}  // namespace
+
+std::string SerializeXml(const pugi::xml_document& doc) {
+  StringWriter writer;
+  writer.out.reserve(64 * 1024);
+  // The declaration node is part of the document when the source had one; never add another.
+  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return std::move(writer.out);
+}
+
+}  // namespace pkg

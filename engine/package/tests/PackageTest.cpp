@@ -1,0 +1,275 @@
+// The package layer on real zip files: limits, lazy parts, safe XML, byte-exact and atomic saves.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "package/Package.h"
+#include "package/testing/ZipFixture.h"
+
+namespace {
+
+const char* kTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "</Types>";
+const char* kRootRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"word/document.xml\"/></Relationships>";
+const char* kDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:body><w:p><w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t>公司</w:t></w:r></w:p>"
+    "</w:body></w:document>";
+
+pkgtest::Entries MinimalDocx() {
+  return {{"[Content_Types].xml", kTypes},
+          {"_rels/.rels", kRootRels},
+          {"word/document.xml", kDocument},
+          {"docProps/app.xml", "<Properties/>"}};
+}
+
+QString CorpusDir() {
+  const QByteArray env = qgetenv("WB_CORPUS_DIR");
+  return env.isEmpty() ? QStringLiteral(WB_CORPUS_DIR) : QString::fromLocal8Bit(env);
+}
+
+// Names of the entries whose (compressed) bytes differ, or that exist on one side only.
+std::vector<std::string> Differences(const QString& a, const QString& b) {
+  const auto ea = pkgtest::ReadZip(a, true), eb = pkgtest::ReadZip(b, true);
+  std::vector<std::string> diff;
+  for (size_t i = 0; i < std::max(ea.size(), eb.size()); ++i) {
+    if (i >= ea.size() || i >= eb.size() || ea[i] != eb[i])
+      diff.push_back(i < ea.size() ? ea[i].first : eb[i].first);
+  }
+  return diff;
+}
+
+class PackageTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QStringList Leftovers() const {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+};
+
+TEST_F(PackageTest, ReadsPartsLazilyAndKeepsWhitespaceText) {
+  ASSERT_TRUE(pkgtest::WriteZip(Path("a.docx"), MinimalDocx()));
+  QString error;
+  auto p = pkg::Package::Open(Path("a.docx"), &error);
+  ASSERT_TRUE(p) << error.toStdString();
+  EXPECT_EQ(p->RelatedPart("", "/officeDocument"), "word/document.xml");
+  pugi::xml_document* doc = p->Xml("word/document.xml", &error);
+  ASSERT_NE(doc, nullptr) << error.toStdString();
+  auto t = doc->document_element().child("w:body").child("w:p").child("w:r").child("w:t");
+  EXPECT_STREQ(t.child_value(), " ");
+  EXPECT_EQ(p->ContentType("word/document.xml"),
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+  EXPECT_EQ(p->ContentType("docProps/app.xml"), "application/xml");
+  EXPECT_FALSE(p->IsChanged());
+}
+
+struct BadInput {
+  const char* name;
+  pkgtest::Entries entries;
+  std::string raw;  // written as the file when entries are empty
+};
+
+TEST_F(PackageTest, RefusesHostileOrBrokenPackages) {
+  const std::string bomb =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">]>"
+      "<w:document xmlns:w=\"x\">&lol;</w:document>";
+  std::string deep;
+  for (int i = 0; i < 400; ++i) deep += "<a>";
+  for (int i = 0; i < 400; ++i) deep += "</a>";
+  auto withDoc = [](std::string doc) {
+    auto e = MinimalDocx();
+    e[2].second = std::move(doc);
+    return e;
+  };
+  const std::vector<BadInput> cases = {
+      {"empty", {}, ""},
+      {"text", {}, "hello, this is not a zip"},
+      {"ole", {}, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0')},
+      {"no content types", {{"word/document.xml", kDocument}}, ""},
+      {"duplicate names", {{"[Content_Types].xml", kTypes}, {"[content_types].xml", kTypes}}, ""},
+  };
+  for (const auto& c : cases) {
+    const QString path = Path(QString::fromUtf8(c.name) + ".docx");
+    if (c.entries.empty()) {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.raw.data(), static_cast<qint64>(c.raw.size()));
+    } else {
+      ASSERT_TRUE(pkgtest::WriteZip(path, c.entries)) << c.name;
+    }
+    QString error;
+    EXPECT_EQ(pkg::Package::Open(path, &error), nullptr) << c.name;
+    EXPECT_FALSE(error.isEmpty()) << c.name;
+  }
+  // Parts that do not parse safely are refused when read.
+  for (const auto& [name, doc] : std::vector<std::pair<const char*, std::string>>{
+           {"dtd", bomb}, {"deep", deep}, {"malformed", "<w:document><w:body>"}}) {
+    const QString path = Path(QString::fromUtf8(name) + ".docx");
+    ASSERT_TRUE(pkgtest::WriteZip(path, withDoc(doc)));
+    QString error;
+    auto p = pkg::Package::Open(path, &error);
+    ASSERT_TRUE(p) << name;
+    EXPECT_EQ(p->Xml("word/document.xml", &error), nullptr) << name;
+    EXPECT_FALSE(error.isEmpty()) << name;
+  }
+}
+
+TEST_F(PackageTest, RefusesZipBombs) {
+  auto entries = MinimalDocx();
+  entries.emplace_back("word/bomb.xml", std::string(200u << 20, ' '));  // 200 MB of blanks
+  ASSERT_TRUE(pkgtest::WriteZip(Path("bomb.docx"), entries));
+  QString error;
+  EXPECT_EQ(pkg::Package::Open(Path("bomb.docx"), &error), nullptr);
+  EXPECT_TRUE(error.contains("limits")) << error.toStdString();
+}
+
+TEST_F(PackageTest, SaveWithoutChangeCopiesEveryEntryCompressedAsItWas) {
+  ASSERT_TRUE(pkgtest::WriteZip(Path("a.docx"), MinimalDocx()));
+  QString error;
+  auto p = pkg::Package::Open(Path("a.docx"), &error);
+  ASSERT_TRUE(p);
+  ASSERT_NE(p->Xml("word/document.xml"), nullptr);  // parsed but not changed
+  ASSERT_TRUE(p->Save(Path("b.docx"), &error)) << error.toStdString();
+  EXPECT_TRUE(Differences(Path("a.docx"), Path("b.docx")).empty());
+}
+
+TEST_F(PackageTest, SaveRewritesOnlyChangedPartsAndAddsNewOnes) {
+  ASSERT_TRUE(pkgtest::WriteZip(Path("a.docx"), MinimalDocx()));
+  QString error;
+  auto p = pkg::Package::Open(Path("a.docx"), &error);
+  ASSERT_TRUE(p);
+  pugi::xml_document* doc = p->Xml("word/document.xml");
+  auto t = doc->document_element().child("w:body").child("w:p").last_child().child("w:t");
+  t.text().set("集团");
+  p->MarkChanged("word/document.xml");
+  const std::string media = p->UniquePartName("word/media/image", ".png");
+  EXPECT_EQ(media, "word/media/image1.png");
+  p->SetBytes(media, "\x89PNG fake");
+  p->AddDefaultContentType("png", "image/png");
+  const std::string id = p->AddRelationship(
+      "word/document.xml",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image",
+      "media/image1.png");
+  EXPECT_EQ(id, "rId1");
+  ASSERT_TRUE(p->Save(Path("b.docx"), &error)) << error.toStdString();
+
+  const auto before = pkgtest::ReadZip(Path("a.docx"), true);
+  const auto after = pkgtest::ReadZip(Path("b.docx"), true);
+  const auto afterPlain = pkgtest::ReadZip(Path("b.docx"));
+  ASSERT_EQ(after.size(), 6u);
+  EXPECT_EQ(after[1], before[1]);  // _rels/.rels untouched
+  EXPECT_EQ(after[3], before[3]);  // docProps untouched
+  EXPECT_NE(afterPlain[2].second.find("集团"), std::string::npos);
+  EXPECT_EQ(afterPlain[2].second.rfind(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0),
+            0u);
+  EXPECT_NE(afterPlain[2].second.find("<w:t xml:space=\"preserve\"> </w:t>"), std::string::npos);
+
+  auto reopened = pkg::Package::Open(Path("b.docx"), &error);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->ContentType(media), "image/png");
+  EXPECT_EQ(reopened->RelatedPart("word/document.xml", "/image"), media);
+  EXPECT_EQ(reopened->ReadBytes(media).value_or(""), "\x89PNG fake");
+}
+
+TEST_F(PackageTest, SaveIsAtomicAndNeverHarmsTargetOrSource) {
+  ASSERT_TRUE(pkgtest::WriteZip(Path("a.docx"), MinimalDocx()));
+  QString error;
+  auto p = pkg::Package::Open(Path("a.docx"), &error);
+  ASSERT_TRUE(p);
+  p->Xml("word/document.xml")->document_element().append_child("w:changed");
+  p->MarkChanged("word/document.xml");
+
+  // A read-only target is not replaced, whoever runs the program.
+  QFile::copy(Path("a.docx"), Path("ro.docx"));
+  QFile::setPermissions(Path("ro.docx"), QFile::ReadOwner | QFile::ReadGroup);
+  QFile ro(Path("ro.docx"));
+  ASSERT_TRUE(ro.open(QIODevice::ReadOnly));
+  const QByteArray roBefore = ro.readAll();
+  ro.close();
+  EXPECT_FALSE(p->Save(Path("ro.docx"), &error));
+  EXPECT_EQ(error, QStringLiteral("delete \"%1\" failed!").arg(Path("ro.docx")));
+  ASSERT_TRUE(ro.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ro.readAll(), roBefore);
+  ro.close();
+
+  // A target that is a folder, or in a folder that does not exist.
+  QDir(dir.path()).mkdir("folder.docx");
+  EXPECT_FALSE(p->Save(Path("folder.docx"), &error));
+  EXPECT_FALSE(p->Save(Path("missing/x.docx"), &error));
+  EXPECT_EQ(Leftovers(), (QStringList{"a.docx", "ro.docx"}));
+
+  // Saving over the source keeps its permissions.
+  QFile::setPermissions(Path("a.docx"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  ASSERT_TRUE(p->Save(Path("a.docx"), &error)) << error.toStdString();
+  EXPECT_EQ(QFile::permissions(Path("a.docx")), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadUser | QFile::WriteUser |
+                                                    QFile::ReadGroup);
+  EXPECT_NE(pkgtest::ReadZip(Path("a.docx"))[2].second.find("w:changed"), std::string::npos);
+  EXPECT_EQ(Leftovers(), (QStringList{"a.docx", "ro.docx"}));
+}
+
+TEST(PackagePathTest, ResolvesRelationshipTargets) {
+  struct Case {
+    const char* source;
+    const char* target;
+    const char* part;
+  };
+  const Case cases[] = {
+      {"", "word/document.xml", "word/document.xml"},
+      {"word/document.xml", "media/image1.png", "word/media/image1.png"},
+      {"ppt/slides/slide1.xml", "../slideLayouts/slideLayout2.xml",
+       "ppt/slideLayouts/slideLayout2.xml"},
+      {"xl/workbook.xml", "/xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"word/document.xml", "./media/a%20b.png", "word/media/a b.png"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pkg::Package::ResolveTarget(c.source, c.target), c.part) << c.target;
+}
+
+TEST(PackageCorpusTest, EveryCorpusPackageOpensAndRoundTripsByteForByte) {
+  const QString corpus = CorpusDir();
+  if (!QDir(corpus).exists()) {
+    GTEST_SKIP() << "corpus not available";
+  }
+  QTemporaryDir out;
+  int checked = 0;
+  for (const char* kind : {"docx", "xlsx", "pptx"}) {
+    QDirIterator it(corpus + "/" + kind, QDir::Files);
+    while (it.hasNext()) {
+      const QString src = it.next();
+      QString error;
+      auto p = pkg::Package::Open(src, &error);
+      ASSERT_TRUE(p) << src.toStdString() << ": " << error.toStdString();
+      for (const auto& part : p->Parts()) {
+        if (part.ends_with(".xml") || part.ends_with(".rels")) {
+          ASSERT_NE(p->Xml(part, &error), nullptr) << src.toStdString() << " " << part;
+        }
+      }
+      const QString target = out.filePath(QString::number(checked++) + "." + kind);
+      ASSERT_TRUE(p->Save(target, &error)) << error.toStdString();
+      EXPECT_EQ(Differences(src, target), std::vector<std::string>{}) << src.toStdString();
+    }
+  }
+  EXPECT_GT(checked, 10);
+}
+
+}  // namespace
