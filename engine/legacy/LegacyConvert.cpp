@@ -1,0 +1,150 @@
+#include "legacy/LegacyConvert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include "legacy/OfficeConverter.h"
+
+namespace legacy {
+namespace {
+
+struct Kind {
+  const char* legacyExt;  // without the dot
+  const char* ooxmlExt;
+  const char* toOoxml;  // LibreOffice "--convert-to" argument
+  const char* toLegacy;
+};
+
+constexpr Kind kKinds[] = {
+    {"doc", "docx", "docx:MS Word 2007 XML", "doc:MS Word 97"},
+    {"xls", "xlsx", "xlsx:Calc MS Excel 2007 XML", "xls:MS Excel 97"},
+    {"ppt", "pptx", "pptx:Impress MS PowerPoint 2007 XML", "ppt:MS PowerPoint 97"},
+};
+
+const Kind* KindOf(const QString& path, bool acceptOoxml) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  for (const Kind& kind : kKinds) {
+    if (suffix == QLatin1String(kind.legacyExt)) return &kind;
+    if (acceptOoxml && suffix == QLatin1String(kind.ooxmlExt)) return &kind;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<QTemporaryDir> MakeWorkFolder() {
+  auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/wb-legacy-XXXXXX");
+  if (!dir->isValid()) return nullptr;
+  QDir(dir->path()).mkdir(QStringLiteral("in"));
+  return dir;
+}
+
+bool Fail(QString* error, const QString& text) {
+  if (error) *error = text;
+  return false;
+}
+
+}  // namespace
+
+bool IsLegacyPath(const QString& path) {
+  return KindOf(path, false) != nullptr;
+}
+
+QString OoxmlExtensionFor(const QString& path) {
+  const Kind* kind = KindOf(path, true);
+  return kind ? u'.' + QLatin1String(kind->ooxmlExt) : QString();
+}
+
+TLegacyDocument::TLegacyDocument(std::unique_ptr<QTemporaryDir> folder, QString workingPath)
+    : folder_(std::move(folder)), workingPath_(std::move(workingPath)) {}
+
+TLegacyDocument::~TLegacyDocument() = default;
+
+QString TLegacyDocument::WorkingPath() const {
+  return workingPath_;
+}
+
+std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath, QString* error) {
+  const Kind* kind = KindOf(legacyPath, false);
+  if (!kind) {
+    Fail(error, QStringLiteral("不是 .doc/.xls/.ppt 文件: %1").arg(legacyPath));
+    return nullptr;
+  }
+  const QFileInfo info(legacyPath);
+  if (!info.isFile() || !info.isReadable()) {
+    Fail(error, QStringLiteral("无法读取文件: %1").arg(legacyPath));
+    return nullptr;
+  }
+  // LibreOffice would happily open an empty file as an empty document.
+  if (info.size() == 0) {
+    Fail(error, QStringLiteral("空文件: %1").arg(legacyPath));
+    return nullptr;
+  }
+  if (detail::FindSoffice().isEmpty()) {
+    Fail(error, QStringLiteral("未找到 LibreOffice（PATH 中没有 soffice），无法打开旧格式文件"));
+    return nullptr;
+  }
+  auto folder = MakeWorkFolder();
+  if (!folder) {
+    Fail(error, QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()));
+    return nullptr;
+  }
+  // A private copy under a plain name: LibreOffice's lock file and its naming of the result then
+  // never depend on the user's file name or touch the user's folder.
+  const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->legacyExt);
+  if (!QFile::copy(legacyPath, copy)) {
+    Fail(error, QStringLiteral("无法复制文件: %1").arg(legacyPath));
+    return nullptr;
+  }
+  const QString working = detail::Convert(copy, QLatin1String(kind->toOoxml),
+                                          QLatin1String(kind->ooxmlExt), folder->path(), error);
+  QFile::remove(copy);
+  if (working.isEmpty()) return nullptr;
+  return std::unique_ptr<TLegacyDocument>(new TLegacyDocument(std::move(folder), working));
+}
+
+bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* error) {
+  const Kind* kind = KindOf(legacyTarget, false);
+  if (!kind) return Fail(error, QStringLiteral("不是 .doc/.xls/.ppt 文件: %1").arg(legacyTarget));
+  const QString deleteFailed = QStringLiteral("delete \"%1\" failed!").arg(legacyTarget);
+  const QFileInfo targetInfo(legacyTarget);
+  // Refused before the slow conversion, as the package layer refuses it.
+  if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable()))
+    return Fail(error, deleteFailed);
+  if (!targetInfo.dir().exists())
+    return Fail(error, QStringLiteral("Folder not found: %1").arg(targetInfo.path()));
+  if (detail::FindSoffice().isEmpty())
+    return Fail(error,
+                QStringLiteral("未找到 LibreOffice（PATH 中没有 soffice），无法保存旧格式文件"));
+
+  auto folder = MakeWorkFolder();
+  if (!folder) return Fail(error, QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()));
+  const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->ooxmlExt);
+  if (!QFile::copy(ooxmlPath, copy))
+    return Fail(error, QStringLiteral("无法读取文件: %1").arg(ooxmlPath));
+  const QString converted = detail::Convert(copy, QLatin1String(kind->toLegacy),
+                                            QLatin1String(kind->legacyExt), folder->path(), error);
+  if (converted.isEmpty()) return false;
+
+  QFile source(converted);
+  if (!source.open(QIODevice::ReadOnly))
+    return Fail(error, QStringLiteral("无法读取转换结果: %1").arg(source.errorString()));
+  const QByteArray bytes = source.readAll();
+
+  // Written beside the target and renamed over it: the target is never half-written, an existing
+  // one keeps its permissions, and a failed write leaves no temporary file.
+  QSaveFile file(legacyTarget);
+  if (!file.open(QIODevice::WriteOnly))
+    return Fail(error, targetInfo.exists() ? deleteFailed : file.errorString());
+  if (file.write(bytes) != bytes.size()) {
+    const QString text = file.errorString();
+    file.cancelWriting();
+    file.commit();
+    return Fail(error, text);
+  }
+  if (!file.commit()) return Fail(error, targetInfo.exists() ? deleteFailed : file.errorString());
+  return true;
+}
+
+}  // namespace legacy

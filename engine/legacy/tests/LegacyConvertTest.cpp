@@ -1,0 +1,194 @@
+// The legacy layer without a working LibreOffice: path kinds, a PATH without soffice, a converter
+// that hangs or fails, and targets that may not be replaced.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "FixtureTools.h"
+#include "legacy/LegacyConvert.h"
+
+namespace {
+
+struct PathCase {
+  const char* path;
+  bool legacy;
+  const char* ooxml;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << '"' << c.path << '"';
+}
+
+class PathKinds : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathKinds, ClassifiesByExtensionIgnoringCase) {
+  const PathCase& c = GetParam();
+  EXPECT_EQ(legacy::IsLegacyPath(QString::fromUtf8(c.path)), c.legacy) << c.path;
+  EXPECT_EQ(legacy::OoxmlExtensionFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.ooxml))
+      << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PathKinds,
+    ::testing::Values(PathCase{"/a/b.doc", true, ".docx"}, PathCase{"/a/B.DOC", true, ".docx"},
+                      PathCase{"x.Xls", true, ".xlsx"}, PathCase{"报告.ppt", true, ".pptx"},
+                      PathCase{"a.docx", false, ".docx"}, PathCase{"a.PPTX", false, ".pptx"},
+                      PathCase{"a.doc.txt", false, ""}, PathCase{"doc", false, ""},
+                      PathCase{"/dir.doc/file", false, ""}, PathCase{"a.docm", false, ""},
+                      PathCase{"", false, ""}));
+
+// Replaces PATH (and optionally other variables) for one test and restores them afterwards.
+class EnvGuard {
+ public:
+  void Set(const char* name, const QByteArray& value) {
+    if (!saved_.contains(name)) saved_.insert(name, qgetenv(name));
+    qputenv(name, value);
+  }
+  ~EnvGuard() {
+    for (auto it = saved_.begin(); it != saved_.end(); ++it) {
+      if (it.value().isNull())
+        qunsetenv(it.key().constData());
+      else
+        qputenv(it.key().constData(), it.value());
+    }
+  }
+
+ private:
+  QMap<QByteArray, QByteArray> saved_;
+};
+
+QStringList LegacyLeftovers() {
+  QStringList left = QDir(QDir::tempPath()).entryList({"wb-legacy-*"}, QDir::AllEntries);
+  return left;
+}
+
+bool ProcessAlive(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close >= 0 && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+class LegacyWithoutOffice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    bin_ = dir_.filePath("bin");
+    QDir().mkpath(bin_);
+    // Basic tools stay reachable for the fake converters; soffice does not.
+    env_.Set("PATH", bin_.toLocal8Bit() + ":/nonexistent");
+    doc_ = dir_.filePath("报告 $(touch x) 'q'.doc");
+    ASSERT_TRUE(fixture::WriteAll(doc_, QByteArray::fromHex("d0cf11e0a1b11ae1") + "body"));
+  }
+
+  void InstallFake(const QByteArray& script) {
+    const QString path = bin_ + "/soffice";
+    ASSERT_TRUE(fixture::WriteAll(path, "#!/bin/sh\n" + script));
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
+  QTemporaryDir dir_;
+  QString bin_;
+  QString doc_;
+  EnvGuard env_;
+};
+
+TEST_F(LegacyWithoutOffice, OpenAndSaveNameTheMissingConverter) {
+  QString error;
+  EXPECT_EQ(legacy::TLegacyDocument::Open(doc_, &error), nullptr);
+  EXPECT_TRUE(error.contains("soffice")) << error.toStdString();
+  EXPECT_TRUE(error.contains("LibreOffice")) << error.toStdString();
+
+  const QString target = dir_.filePath("out.doc");
+  ASSERT_TRUE(fixture::WriteAll(target, "old"));
+  const QString ooxml = dir_.filePath("in.docx");
+  ASSERT_TRUE(fixture::WriteAll(ooxml, "PK"));
+  error.clear();
+  EXPECT_FALSE(legacy::SaveLegacy(ooxml, target, &error));
+  EXPECT_TRUE(error.contains("soffice")) << error.toStdString();
+  EXPECT_EQ(fixture::ReadAll(target), "old");
+  EXPECT_TRUE(LegacyLeftovers().isEmpty()) << LegacyLeftovers().join(' ').toStdString();
+  EXPECT_FALSE(QFile::exists(dir_.filePath("x")));
+}
+
+TEST_F(LegacyWithoutOffice, HangingConverterIsKilledWithItsChildren) {
+  const QString pids = dir_.filePath("pids");
+  env_.Set("WB_FAKE_PIDS", pids.toLocal8Bit());
+  env_.Set("WB_LEGACY_TIMEOUT_SEC", "1");
+  // The launcher starts a child and waits, as LibreOffice's oosplash does with soffice.bin.
+  InstallFake(
+      "/bin/sleep 300 &\necho $! > \"$WB_FAKE_PIDS\"\necho $$ >> \"$WB_FAKE_PIDS\"\nwait\n");
+  QString error;
+  EXPECT_EQ(legacy::TLegacyDocument::Open(doc_, &error), nullptr);
+  EXPECT_TRUE(error.contains(QStringLiteral("超时"))) << error.toStdString();
+
+  const QList<QByteArray> lines = fixture::ReadAll(pids).trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  for (const QByteArray& line : lines) {
+    const qint64 pid = line.toLongLong();
+    ASSERT_GT(pid, 0);
+    bool alive = true;
+    for (int i = 0; i < 50 && alive; ++i) {  // reaping by init may lag a little
+      alive = ProcessAlive(pid);
+      if (alive) QThread::msleep(100);
+    }
+    EXPECT_FALSE(alive) << "process " << pid << " survived the time-out";
+    if (alive) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  }
+  EXPECT_TRUE(LegacyLeftovers().isEmpty()) << LegacyLeftovers().join(' ').toStdString();
+}
+
+TEST_F(LegacyWithoutOffice, ConverterThatWritesNothingFailsWithItsMessage) {
+  InstallFake("echo 'Error: source file could not be loaded'\nexit 0\n");
+  QString error;
+  EXPECT_EQ(legacy::TLegacyDocument::Open(doc_, &error), nullptr);
+  EXPECT_TRUE(error.contains("source file could not be loaded")) << error.toStdString();
+
+  const QString target = dir_.filePath("t.xls");
+  ASSERT_TRUE(fixture::WriteAll(target, "before"));
+  const QString ooxml = dir_.filePath("in.xlsx");
+  ASSERT_TRUE(fixture::WriteAll(ooxml, "PK"));
+  EXPECT_FALSE(legacy::SaveLegacy(ooxml, target, &error));
+  EXPECT_EQ(fixture::ReadAll(target), "before");
+  EXPECT_EQ(QDir(dir_.path()).entryList({"t.xls*"}, QDir::Files | QDir::Hidden).size(), 1);
+  EXPECT_TRUE(LegacyLeftovers().isEmpty()) << LegacyLeftovers().join(' ').toStdString();
+}
+
+TEST_F(LegacyWithoutOffice, RefusesBeforeConverting) {
+  // A converter that would succeed at nothing: none of these cases may reach it.
+  const QString ran = dir_.filePath("ran");
+  env_.Set("WB_FAKE_RAN", ran.toLocal8Bit());
+  InstallFake("touch \"$WB_FAKE_RAN\"\n");
+  QString error;
+
+  const QString empty = dir_.filePath("empty.doc");
+  ASSERT_TRUE(fixture::WriteAll(empty, ""));
+  EXPECT_EQ(legacy::TLegacyDocument::Open(empty, &error), nullptr);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(legacy::TLegacyDocument::Open(dir_.filePath("missing.doc"), &error), nullptr);
+  EXPECT_EQ(legacy::TLegacyDocument::Open(dir_.filePath("a.docx"), &error), nullptr);
+
+  const QString ooxml = dir_.filePath("in.pptx");
+  ASSERT_TRUE(fixture::WriteAll(ooxml, "PK"));
+  if (::geteuid() != 0) {  // root may write a read-only file
+    const QString readOnly = dir_.filePath("ro.ppt");
+    ASSERT_TRUE(fixture::WriteAll(readOnly, "keep"));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    EXPECT_FALSE(legacy::SaveLegacy(ooxml, readOnly, &error));
+    EXPECT_EQ(error, QStringLiteral("delete \"%1\" failed!").arg(readOnly));
+    EXPECT_EQ(fixture::ReadAll(readOnly), "keep");
+  }
+  EXPECT_FALSE(legacy::SaveLegacy(ooxml, dir_.filePath("no/such/folder/x.ppt"), &error));
+  EXPECT_FALSE(legacy::SaveLegacy(ooxml, dir_.filePath("x.pptx"), &error));
+  EXPECT_FALSE(QFile::exists(ran));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""Small OOXML fixtures for the legacy-format and runner tests.
+
+  office_fixture.py make OUT.(docx|xlsx|pptx) TEXT...   one paragraph / cell / slide line per TEXT
+  office_fixture.py text FILE.(docx|xlsx|pptx)          prints the text, one paragraph or cell a line
+  office_fixture.py replace FILE OLD NEW                replaces OLD in the text parts, in place
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+from xml.sax.saxutils import escape
+
+FODP = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles><style:page-layout style:name="PL1"><style:page-layout-properties
+ fo:page-width="28cm" fo:page-height="15.75cm"/></style:page-layout></office:automatic-styles>
+<office:master-styles><style:master-page style:name="Default" style:page-layout-name="PL1"/>
+</office:master-styles><office:body><office:presentation>
+<draw:page draw:name="p1" draw:master-page-name="Default"><draw:frame svg:x="1cm" svg:y="1cm"
+ svg:width="20cm" svg:height="10cm"><draw:text-box>%s</draw:text-box></draw:frame></draw:page>
+</office:presentation></office:body></office:document>
+"""
+
+TEXT_PARTS = re.compile(r"^(word/(document|header\d*|footer\d*)\.xml|xl/sharedStrings\.xml|"
+                        r"xl/worksheets/sheet\d+\.xml|ppt/slides/slide\d+\.xml)$")
+
+
+def make(out, texts):
+    ext = os.path.splitext(out)[1].lower()
+    if ext == ".docx":
+        import docx
+        doc = docx.Document()
+        for t in texts:
+            doc.add_paragraph(t)
+        doc.save(out)
+    elif ext == ".xlsx":
+        import openpyxl
+        wb = openpyxl.Workbook()
+        ws = wb.active
+        for i, t in enumerate(texts):
+            ws.cell(row=i + 1, column=1, value=t)
+        wb.save(out)
+    elif ext == ".pptx":
+        # No python-pptx here: LibreOffice writes the .pptx from a flat ODF presentation.
+        work = tempfile.mkdtemp(prefix="fixture_")
+        try:
+            src = os.path.join(work, "deck.fodp")
+            with open(src, "w", encoding="utf-8") as f:
+                f.write(FODP % "".join("<text:p>%s</text:p>" % escape(t) for t in texts))
+            subprocess.run(["soffice", "-env:UserInstallation=file://" + work + "/profile",
+                            "--headless", "--norestore", "--convert-to",
+                            "pptx:Impress MS PowerPoint 2007 XML", "--outdir", work, src],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=120)
+            shutil.copyfile(os.path.join(work, "deck.pptx"), out)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    else:
+        sys.exit("unknown kind: " + out)
+
+
+def text(path):
+    ext = os.path.splitext(path)[1].lower()
+    if ext == ".docx":
+        import docx
+        for p in docx.Document(path).paragraphs:
+            print(p.text)
+    elif ext == ".xlsx":
+        import openpyxl
+        for ws in openpyxl.load_workbook(path).worksheets:
+            for row in ws.iter_rows():
+                for c in row:
+                    if c.value is not None:
+                        print(c.value)
+    elif ext == ".pptx":
+        with zipfile.ZipFile(path) as z:
+            slides = sorted(n for n in z.namelist() if re.match(r"ppt/slides/slide\d+\.xml$", n))
+            for name in slides:
+                xml = z.read(name).decode("utf-8")
+                for para in re.findall(r"<a:p>.*?</a:p>|<a:p .*?</a:p>", xml, re.S):
+                    runs = re.findall(r"<a:t>([^<]*)</a:t>", para)
+                    if runs:
+                        print("".join(runs))
+    else:
+        sys.exit("unknown kind: " + path)
+
+
+def replace(path, old, new):
+    tmp = path + ".tmp"
+    with zipfile.ZipFile(path) as zin, zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if TEXT_PARTS.match(item.filename):
+                data = data.replace(escape(old).encode(), escape(new).encode())
+            zout.writestr(item, data)
+    os.replace(tmp, path)
+
+
+def main():
+    cmd, args = sys.argv[1], sys.argv[2:]
+    if cmd == "make":
+        make(args[0], args[1:])
+    elif cmd == "text":
+        text(args[0])
+    elif cmd == "replace":
+        replace(args[0], args[1], args[2])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
