@@ -24,10 +24,10 @@ class IInterface {
 using IInterfacePtr = std::shared_ptr<IInterface>;
 
 // Declares the GUID of an interface inside its class body.
-#define KS_INTERFACE(guid)                          \
-  static const QUuid& IID() {                       \
-    static const QUuid id(QStringLiteral(guid));    \
-    return id;                                      \
+#define KS_INTERFACE(guid)                       \
+  static const QUuid& IID() {                    \
+    static const QUuid id(QStringLiteral(guid)); \
+    return id;                                   \
   }
 
 // "Does `obj` support I?": the interface sharing ownership with `obj`, or nullptr.
@@ -40,7 +40,8 @@ std::shared_ptr<I> Supports(const std::shared_ptr<T>& obj) {
 
 // Implements QueryInterface for an object: answers the listed interfaces (list parents too, e.g.
 // QueryAs<IArranger, IHandleList, IUIForm>(this, iid)) and IInterface.
-//   void* QueryInterface(const QUuid& iid) override { return keystone::QueryAs<IA, IB>(this, iid); }
+//   void* QueryInterface(const QUuid& iid) override { return keystone::QueryAs<IA, IB>(this, iid);
+//   }
 template <class... Intfs, class Self>
 void* QueryAs(Self* self, const QUuid& iid) {
   void* result = nullptr;
@@ -48,6 +49,13 @@ void* QueryAs(Self* self, const QUuid& iid) {
    ...);
   if (result == nullptr && iid == IInterface::IID()) result = static_cast<IInterface*>(self);
   return result;
+}
+
+// A reference that does not own `obj`: for objects whose lifetime something else manages (the main
+// window, which the application owns). The pointer stays valid only as long as that owner keeps it.
+template <class T>
+std::shared_ptr<T> Unowned(T* obj) {
+  return std::shared_ptr<T>(std::shared_ptr<void>(), obj);
 }
 
 }  // namespace keystone

@@ -3,6 +3,7 @@
 //
 //   auto ledger = keystone::TryGet<ILedger>();   // guarded: nullptr when absent
 //   auto loader = keystone::Get<IModuleLoader>(); // forced: throws EIntfCastError when absent
+#include <keystone/Export.h>
 #include <keystone/Interface.h>
 
 #include <QString>
@@ -10,7 +11,7 @@
 
 namespace keystone {
 
-class EIntfCastError : public std::runtime_error {
+class KS_API EIntfCastError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -23,7 +24,7 @@ class ISysService : public virtual IInterface {
 };
 
 // The process-wide registry. Callers pass an empty name and 0.
-ISysService& SysService(const QString& name = QString(), int reserved = 0);
+KS_API ISysService& SysService(const QString& name = QString(), int reserved = 0);
 
 template <class I>
 std::shared_ptr<I> TryGet() {
