@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "QtPrint.h"
+
 #include "rules/InspModel.h"
 
 using namespace rules;
