@@ -1,0 +1,67 @@
+#include "TestKit.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace testkit {
+
+void AnswerModal(const QString& objectName, std::function<void(QWidget*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, objectName, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    if (!objectName.isEmpty() && modal->objectName() != objectName) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(modal);
+  });
+  timer->start();
+}
+
+void AcceptFileDialog(QWidget* dialog, const QString& text) {
+  auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+  if (!fileDialog) return;
+  if (auto* edit = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    edit->setText(text);
+  static_cast<QDialog*>(fileDialog)->accept();  // public through the base class
+}
+
+TServices::TServices(bool withList, bool withNotifier, bool withConfig) {
+  if (withList)
+    factories_.push_back(
+        std::make_unique<keystone::TSingletonFactory>(common::IProcessingList::IID(), [](int) {
+          return keystone::IInterfacePtr(std::make_shared<proclist::TProcessingListImpl>());
+        }));
+  if (withNotifier) {
+    notifier_ = std::make_shared<TRecordingNotifier>();
+    auto notifier = notifier_;
+    factories_.push_back(std::make_unique<keystone::TSingletonFactory>(
+        common::INotifier::IID(), [notifier](int) { return keystone::IInterfacePtr(notifier); }));
+  }
+  if (withConfig) {
+    config_ = std::make_shared<TTestConfigStore>(SettingsPath());
+    auto config = config_;
+    factories_.push_back(std::make_unique<keystone::TSingletonFactory>(
+        common::IConfigStore::IID(), [config](int) { return keystone::IInterfacePtr(config); }));
+  }
+}
+
+TServices::~TServices() {
+  // Last registered first, so the list goes before the services it might still look up.
+  while (!factories_.empty()) factories_.pop_back();
+}
+
+std::shared_ptr<common::IProcessingList> TServices::List() const {
+  return keystone::TryGet<common::IProcessingList>();
+}
+
+proclist::TProcListForm* TServices::ListForm() const {
+  auto list = List();
+  auto* impl = list ? dynamic_cast<proclist::TProcessingListImpl*>(list.get()) : nullptr;
+  return impl ? impl->Form() : nullptr;
+}
+
+}  // namespace testkit

@@ -1,0 +1,76 @@
+#pragma once
+// Test support for the file list modules: answering modal dialogs from a test, and the services
+// the modules look up (a real processing list, a settings store in a temporary folder, a notifier
+// that records what it is sent).
+#include <common/CommonIntf.h>
+#include <keystone/Factory.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ProcListImpl.h"
+
+namespace testkit {
+
+// Runs `answer` on the next modal dialog whose objectName is `objectName` (any name when empty)
+// once it is shown. Call before the code that opens the dialog.
+void AnswerModal(const QString& objectName, std::function<void(QWidget*)> answer);
+
+// Types `text` into a file dialog's name field and accepts it.
+void AcceptFileDialog(QWidget* dialog, const QString& text);
+
+struct Notification {
+  int msg;
+  common::IInterfacePtr sender;
+  int param;
+};
+
+class TRecordingNotifier : public common::INotifier {
+ public:
+  void* QueryInterface(const QUuid& iid) override {
+    return keystone::QueryAs<common::INotifier>(this, iid);
+  }
+  void Notify(int msg, common::IInterfacePtr sender, int param) override {
+    sent.push_back({msg, std::move(sender), param});
+  }
+  std::vector<Notification> sent;
+};
+
+class TTestConfigStore : public common::IConfigStore {
+ public:
+  explicit TTestConfigStore(const QString& path) : settings_(path) {}
+  void* QueryInterface(const QUuid& iid) override {
+    return keystone::QueryAs<common::IConfigStore>(this, iid);
+  }
+  common::TSettings* Settings() override { return &settings_; }
+  QString RootFilePath() override { return QString(); }
+  std::unique_ptr<common::TSettings> NewAppSettings() override { return nullptr; }
+
+ private:
+  common::TIniSettings settings_;
+};
+
+// Registers the services for one test and unregisters them when destroyed.
+class TServices {
+ public:
+  // Each service can be left out to test its absence.
+  explicit TServices(bool withList = true, bool withNotifier = true, bool withConfig = true);
+  ~TServices();
+
+  std::shared_ptr<common::IProcessingList> List() const;
+  proclist::TProcListForm* ListForm() const;
+  std::shared_ptr<TRecordingNotifier> Notifier() const { return notifier_; }
+  QString SettingsPath() const { return dir_.filePath(QStringLiteral("settings.ini")); }
+  common::TSettings* Settings() const { return config_ ? config_->Settings() : nullptr; }
+
+ private:
+  QTemporaryDir dir_;
+  std::shared_ptr<TRecordingNotifier> notifier_;
+  std::shared_ptr<TTestConfigStore> config_;
+  std::vector<std::unique_ptr<keystone::TFactory>> factories_;
+};
+
+}  // namespace testkit
