@@ -63,8 +63,10 @@ class TModuleMgrPrivate {
 
 TModuleMgr::TModuleMgr(const QString& registryPath, const QString& moduleDir)
     : d(std::make_unique<TModuleMgrPrivate>()) {
-  d->registryPath = registryPath.isEmpty() ? DefaultRegistryPath() : registryPath;
-  d->moduleDir = moduleDir.isEmpty() ? DefaultModuleDir() : moduleDir;
+  // Empty paths are resolved at first use: the manager may exist before the application object
+  // that knows the program's folder.
+  d->registryPath = registryPath;
+  d->moduleDir = moduleDir;
   d->loader = std::make_shared<TModuleLoaderImpl>(this);
   auto loader = d->loader;
   d->loaderFactory = std::make_unique<TIntfFactory>(
@@ -128,11 +130,13 @@ bool TModuleMgr::LoadByName(const QString& name) {
     Complain(QStringLiteral("skipped module \"%1\": not a module name").arg(name));
     return false;
   }
-  return LoadLibrary(QDir(d->moduleDir).filePath(name + QStringLiteral(".so")));
+  const QString dir = d->moduleDir.isEmpty() ? DefaultModuleDir() : d->moduleDir;
+  return LoadLibrary(QDir(dir).filePath(name + QStringLiteral(".so")));
 }
 
 void TModuleMgr::LoadModules() {
-  IModuleRegistryPtr reg = OpenFileRegistry(d->registryPath);
+  IModuleRegistryPtr reg =
+      OpenFileRegistry(d->registryPath.isEmpty() ? DefaultRegistryPath() : d->registryPath);
   if (!reg->OpenKey(QString::fromLatin1(kLoadModuleKey), false)) return;
   const QStringList names = reg->GetValueNames();
   for (const QString& name : names) {

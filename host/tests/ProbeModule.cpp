@@ -1,0 +1,113 @@
+// A module library for tests: it writes what happens to it to the file $WB_PROBE_LOG, one line
+// "<library file name> <event>". Copies of it under other names play other parts:
+//   Arranger.so  also provides IArranger (docks forms like the real one, without sizing);
+//   Probe.so     also provides INotifier (logs, then delivers to every module).
+// Further switches: $WB_PROBE_THROW names a library file whose Init and final throw;
+// $WB_PROBE_QUIT_MS makes Probe.so close the main window that many milliseconds after Init;
+// $WB_PROBE_SHOT makes it save a picture of the main window first.
+#include <QFile>
+#include <QTimer>
+#include <common/CommonIntf.h>
+#include <common/QuiltModule.h>
+#include <keystone/Factory.h>
+#include <stdexcept>
+
+namespace {
+
+void ProbeLog(const QString& event) {
+  const QString path = qEnvironmentVariable("WB_PROBE_LOG");
+  if (path.isEmpty()) return;
+  QFile f(path);
+  if (!f.open(QIODevice::Append | QIODevice::Text)) return;
+  f.write((common::ThisLibraryFileName() + QLatin1Char(' ') + event + QLatin1Char('\n')).toUtf8());
+}
+
+bool IsNamed(const char* name) { return common::ThisLibraryFileName() == QLatin1String(name); }
+
+void MaybeThrow(const char* what) {
+  if (qEnvironmentVariable("WB_PROBE_THROW") == common::ThisLibraryFileName())
+    throw std::runtime_error(std::string("probe ") + what + " failed on purpose");
+}
+
+class TProbeArranger : public common::IArranger {
+ public:
+  void* QueryInterface(const QUuid& iid) override {
+    return keystone::QueryAs<common::IArranger, common::IHandleList, common::IUIForm>(this, iid);
+  }
+  QWidget* GetForm() override { return nullptr; }
+  void AddForm(QWidget* form) override {
+    auto main = keystone::TryGet<common::IMainForm>();
+    if (!form || !main) return;
+    form->setParent(main->GetForm());
+    form->show();
+  }
+  void RemoveForm(QWidget* form) override { delete form; }
+};
+
+class TProbeNotifier : public common::INotifier {
+ public:
+  void* QueryInterface(const QUuid& iid) override {
+    return keystone::QueryAs<common::INotifier>(this, iid);
+  }
+  void Notify(int msg, common::IInterfacePtr sender, int param) override {
+    QString from = QStringLiteral("other");
+    if (auto m = keystone::Supports<common::IMainForm>(sender))
+      from = QStringLiteral("mainform:") + m->GetCaption();
+    ProbeLog(QStringLiteral("notifier %1 %2 %3").arg(msg).arg(param).arg(from));
+    keystone::NotifyModules(msg, sender, param);
+  }
+};
+
+struct TProbeServices {
+  TProbeServices() {
+    ProbeLog(QStringLiteral("load"));
+    if (IsNamed("Arranger.so"))
+      arranger = std::make_unique<keystone::TSingletonFactory>(
+          common::IArranger::IID(),
+          [](int) -> keystone::IInterfacePtr { return std::make_shared<TProbeArranger>(); });
+    if (IsNamed("Probe.so"))
+      notifier = std::make_unique<keystone::TSingletonFactory>(
+          common::INotifier::IID(),
+          [](int) -> keystone::IInterfacePtr { return std::make_shared<TProbeNotifier>(); });
+  }
+  std::unique_ptr<keystone::TSingletonFactory> arranger;
+  std::unique_ptr<keystone::TSingletonFactory> notifier;
+};
+TProbeServices gProbeServices;
+
+}  // namespace
+
+class TProbeMod : public common::TQuiltModule {
+ public:
+  TProbeMod() { ProbeLog(QStringLiteral("create")); }
+  ~TProbeMod() override { ProbeLog(QStringLiteral("destroy")); }
+  void Init() override {
+    ProbeLog(QStringLiteral("Init"));
+    MaybeThrow("Init");
+    const int quitMs = qEnvironmentVariableIntValue("WB_PROBE_QUIT_MS");
+    if (IsNamed("Probe.so") && quitMs > 0) {
+      QTimer::singleShot(quitMs, [] {
+        auto main = keystone::TryGet<common::IMainForm>();
+        if (!main) return;
+        ProbeLog(QStringLiteral("caption ") + main->GetCaption());
+        QWidget* w = main->GetForm();
+        ProbeLog(QStringLiteral("size %1x%2").arg(w->width()).arg(w->height()));
+        const QString shot = qEnvironmentVariable("WB_PROBE_SHOT");
+        if (!shot.isEmpty()) w->grab().save(shot);
+        w->close();
+      });
+    }
+    common::TQuiltModule::Init();
+  }
+  void final() override {
+    ProbeLog(QStringLiteral("final"));
+    MaybeThrow("final");
+    common::TQuiltModule::final();
+  }
+  void Notify(int flags, const keystone::IInterfacePtr& intf, int param) override {
+    ProbeLog(QStringLiteral("Notify %1 %2").arg(flags).arg(param));
+    common::TQuiltModule::Notify(flags, intf, param);
+  }
+};
+
+QUILT_MODULE(TProbeMod)
