@@ -1,0 +1,224 @@
+#include "excel/ExcelFind.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <unordered_map>
+
+namespace xlsx {
+
+namespace {
+
+std::u32string FromQString(const QString& s) {
+  std::u32string out;
+  for (char32_t c : s.toUcs4()) out.push_back(c);
+  return out;
+}
+
+// Characters whose full folding differs from the simple one-to-one folding Qt offers ("ß" ->
+// "ss", "ﬁ" -> "fi", "İ" -> "i̇"). They all lie in these ranges; built once, read-only after.
+const std::unordered_map<char32_t, std::u32string>& SpecialFolds() {
+  static const std::unordered_map<char32_t, std::u32string> table = [] {
+    std::unordered_map<char32_t, std::u32string> t;
+    auto scan = [&](char32_t from, char32_t to) {
+      for (char32_t c = from; c < to; ++c) {
+        if (!QChar::isLetter(c)) continue;
+        char32_t simple = QChar::toCaseFolded(c);
+        QString upper = QString::fromUcs4(&simple, 1).toUpper();
+        if (upper.toUcs4().size() > 1) {
+          t.emplace(c, FromQString(upper.toCaseFolded()));
+          continue;
+        }
+        QString lower = QString::fromUcs4(&c, 1).toLower();
+        if (lower.toUcs4().size() > 1) t.emplace(c, FromQString(lower));
+      }
+    };
+    scan(0x80, 0x2000);
+    scan(0xFB00, 0xFB20);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::u32string FoldChar(char32_t c) {
+  if (c < 0x80) return std::u32string(1, (c >= 'A' && c <= 'Z') ? c + 32 : c);
+  const auto& special = SpecialFolds();
+  if (auto it = special.find(c); it != special.end()) return it->second;
+  return std::u32string(1, QChar::toCaseFolded(c));
+}
+
+struct TFindPattern::Folded {
+  std::u32string units;
+  std::vector<std::size_t> unitOfChar;  // size n + 1
+  std::vector<std::size_t> charOfUnit;  // size units + 1; npos inside a folded character
+  std::size_t chars = 0;
+};
+
+namespace {
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+}
+
+TFindPattern::TFindPattern(std::u32string_view findText, bool matchCase, bool wholeCell)
+    : matchCase_(matchCase), wholeCell_(wholeCell) {
+  auto addLiteral = [&](char32_t c) {
+    if (tokens_.empty() || tokens_.back().kind != Kind::Literal)
+      tokens_.push_back({Kind::Literal, {}});
+    if (matchCase)
+      tokens_.back().text.push_back(c);
+    else
+      tokens_.back().text += FoldChar(c);
+  };
+  for (std::size_t i = 0; i < findText.size(); ++i) {
+    char32_t c = findText[i];
+    if (c == '~' && i + 1 < findText.size() &&
+        (findText[i + 1] == '*' || findText[i + 1] == '?' || findText[i + 1] == '~')) {
+      addLiteral(findText[++i]);
+    } else if (c == '*') {
+      if (tokens_.empty() || tokens_.back().kind != Kind::Any) tokens_.push_back({Kind::Any, {}});
+    } else if (c == '?') {
+      tokens_.push_back({Kind::One, {}});
+    } else {
+      addLiteral(c);
+    }
+  }
+  literalOnly_ = tokens_.size() == 1 && tokens_[0].kind == Kind::Literal;
+}
+
+void TFindPattern::Fold(std::u32string_view text, Folded& f) const {
+  f.chars = text.size();
+  f.units.clear();
+  f.unitOfChar.resize(text.size() + 1);
+  f.charOfUnit.clear();
+  f.units.reserve(text.size());
+  f.charOfUnit.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    f.unitOfChar[i] = f.units.size();
+    char32_t c = text[i];
+    if (matchCase_) {
+      f.units.push_back(c);
+      f.charOfUnit.push_back(i);
+    } else if (c < 0x80) {
+      f.units.push_back((c >= 'A' && c <= 'Z') ? c + 32 : c);
+      f.charOfUnit.push_back(i);
+    } else {
+      std::u32string folded = FoldChar(c);
+      for (std::size_t k = 0; k < folded.size(); ++k) {
+        f.units.push_back(folded[k]);
+        f.charOfUnit.push_back(k == 0 ? i : npos);
+      }
+    }
+  }
+  f.unitOfChar[text.size()] = f.units.size();
+  f.charOfUnit.push_back(text.size());
+}
+
+bool TFindPattern::LiteralAt(const Folded& f, std::size_t pos, const std::u32string& lit,
+                             std::size_t* next) const {
+  std::size_t u = f.unitOfChar[pos];
+  if (u + lit.size() > f.units.size()) return false;
+  if (f.units.compare(u, lit.size(), lit) != 0) return false;
+  std::size_t endChar = f.charOfUnit[u + lit.size()];
+  if (endChar == npos) return false;
+  *next = endChar;
+  return true;
+}
+
+void TFindPattern::MatchEnds(const Folded& f, std::size_t start,
+                             std::vector<std::size_t>& ends) const {
+  ends.clear();
+  const std::size_t m = tokens_.size();
+  const std::size_t n = f.chars;
+  if (tokens_[0].kind == Kind::Literal) {
+    std::size_t next;
+    if (!LiteralAt(f, start, tokens_[0].text, &next)) return;
+  }
+  const std::size_t len = n - start + 1;
+  std::vector<unsigned char> reach(len * (m + 1), 0);
+  auto at = [&](std::size_t p, std::size_t k) -> unsigned char& {
+    return reach[(p - start) * (m + 1) + k];
+  };
+  at(start, 0) = 1;
+  for (std::size_t p = start; p <= n; ++p) {
+    for (std::size_t k = 0; k < m; ++k) {
+      if (!at(p, k)) continue;
+      const Token& t = tokens_[k];
+      switch (t.kind) {
+        case Kind::Literal: {
+          std::size_t next;
+          if (p < n && LiteralAt(f, p, t.text, &next)) at(next, k + 1) = 1;
+          break;
+        }
+        case Kind::One:
+          if (p < n) at(p + 1, k + 1) = 1;
+          break;
+        case Kind::Any:
+          at(p, k + 1) = 1;
+          if (p < n) at(p + 1, k) = 1;
+          break;
+      }
+    }
+  }
+  for (std::size_t p = n + 1; p-- > start + 1;)
+    if (at(p, m)) ends.push_back(p);
+}
+
+std::vector<TMatch> TFindPattern::FindAll(
+    std::u32string_view text, const std::function<bool(std::size_t, std::size_t)>& accept) const {
+  std::vector<TMatch> out;
+  if (tokens_.empty() || text.empty()) return out;
+  Folded f;
+  Fold(text, f);
+  const std::size_t n = text.size();
+  auto ok = [&](std::size_t b, std::size_t e) { return !accept || accept(b, e); };
+
+  if (literalOnly_) {
+    const std::u32string& lit = tokens_[0].text;
+    if (wholeCell_) {
+      std::size_t next;
+      if (LiteralAt(f, 0, lit, &next) && next == n && ok(0, n)) out.push_back({0, n});
+      return out;
+    }
+    std::size_t u = 0;
+    while (u < f.units.size()) {
+      std::size_t hit = f.units.find(lit, u);
+      if (hit == std::u32string::npos) break;
+      std::size_t b = f.charOfUnit[hit];
+      std::size_t e = f.charOfUnit[hit + lit.size()];
+      if (b != npos && e != npos && ok(b, e)) {
+        out.push_back({b, e});
+        u = hit + lit.size();
+      } else {
+        u = hit + 1;
+      }
+    }
+    return out;
+  }
+
+  std::vector<std::size_t> ends;
+  if (wholeCell_) {
+    MatchEnds(f, 0, ends);
+    if (!ends.empty() && ends.front() == n && ok(0, n)) out.push_back({0, n});
+    return out;
+  }
+  std::size_t pos = 0;
+  while (pos < n) {
+    bool found = false;
+    for (std::size_t s = pos; s < n && !found; ++s) {
+      MatchEnds(f, s, ends);
+      for (std::size_t e : ends) {
+        if (ok(s, e)) {
+          out.push_back({s, e});
+          pos = e;
+          found = true;
+          break;
+        }
+      }
+    }
+    if (!found) break;
+  }
+  return out;
+}
+
+}  // namespace xlsx

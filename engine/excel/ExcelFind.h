@@ -1,0 +1,53 @@
+#pragma once
+// Excel's find language over the text of one cell: "*" any run of characters, "?" one character,
+// "~" before "*", "?" or "~" makes it literal. Without match case, characters compare by full
+// Unicode case folding ("ß" matches "SS"); a match always starts and ends on whole characters.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace xlsx {
+
+struct TMatch {
+  std::size_t begin = 0;  // character index in the cell text
+  std::size_t end = 0;    // one past the last matched character
+};
+
+// Full case folding of one character (its folded form may be longer than one character).
+std::u32string FoldChar(char32_t c);
+
+class TFindPattern {
+ public:
+  TFindPattern(std::u32string_view findText, bool matchCase, bool wholeCell);
+
+  bool Empty() const { return tokens_.empty(); }
+
+  // Every occurrence in `text`, left to right and never overlapping; with whole cell at most one,
+  // covering the whole text. `accept` (optional) may refuse a candidate (formats): the search then
+  // tries a shorter match at the same start, then the next start. Matches are never empty.
+  std::vector<TMatch> FindAll(
+      std::u32string_view text,
+      const std::function<bool(std::size_t, std::size_t)>& accept = nullptr) const;
+
+ private:
+  enum class Kind { Literal, One, Any };
+  struct Token {
+    Kind kind;
+    std::u32string text;  // folded when case is ignored
+  };
+
+  struct Folded;  // the text as the pattern sees it
+  void Fold(std::u32string_view text, Folded& out) const;
+  // Ends (character indices) of every match starting at `start`, longest first.
+  void MatchEnds(const Folded& f, std::size_t start, std::vector<std::size_t>& ends) const;
+  bool LiteralAt(const Folded& f, std::size_t pos, const std::u32string& lit,
+                 std::size_t* next) const;
+
+  std::vector<Token> tokens_;
+  bool matchCase_;
+  bool wholeCell_;
+  bool literalOnly_ = false;
+};
+
+}  // namespace xlsx

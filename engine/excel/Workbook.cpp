@@ -1,0 +1,765 @@
+#include "excel/Workbook.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "excel/ExcelFind.h"
+#include "excel/XmlText.h"
+#include "package/Package.h"
+
+namespace xlsx {
+
+struct TWorkbook::Run {
+  std::u32string text;
+  pugi::xml_node rPr;  // empty: the cell's font
+};
+
+// New text of a string: one plain text, or runs each with its font properties.
+struct TWorkbook::Content {
+  std::vector<std::pair<std::u32string, std::optional<TFontProps>>> runs;
+  bool Plain() const { return runs.size() == 1 && !runs[0].second; }
+  std::u32string Text() const {
+    std::u32string s;
+    for (const auto& r : runs) s += r.first;
+    return s;
+  }
+};
+
+struct TWorkbook::SharedGroup {
+  pugi::xml_node master;  // the cell holding the group's formula
+  TCellPos masterPos;
+  std::string text;
+  std::vector<std::pair<pugi::xml_node, TCellPos>> members;
+  bool dissolved = false;
+};
+
+struct TWorkbook::SheetState {
+  std::map<std::string, SharedGroup> groups;
+};
+
+namespace {
+
+using CellVisitor = std::function<void(pugi::xml_node c, TCellPos pos)>;
+
+// Visits the cells of a worksheet in document order with their positions; a missing or broken
+// reference continues from the previous row or cell, as Excel reads it.
+void ForEachCell(const pugi::xml_node& worksheet, const CellVisitor& visit) {
+  pugi::xml_node sheetData = Child(worksheet, "sheetData");
+  unsigned row = 0;
+  for (pugi::xml_node r = Child(sheetData, "row"); r; r = NextNamed(r, "row")) {
+    unsigned long rr = r.attribute("r").as_ullong(0);
+    row = (rr >= 1 && rr <= kMaxRow) ? static_cast<unsigned>(rr) : row + 1;
+    unsigned col = 0;
+    for (pugi::xml_node c = Child(r, "c"); c; c = NextNamed(c, "c")) {
+      auto pos = ParseCellRef(c.attribute("r").value());
+      if (pos && pos->row == row)
+        col = pos->col;
+      else
+        ++col;
+      visit(c, TCellPos{row, col});
+    }
+  }
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// The number as the formula bar shows it: up to 15 significant digits.
+std::u32string ShownNumber(const char* v) {
+  char* end = nullptr;
+  double d = std::strtod(v, &end);
+  if (end == v || !std::isfinite(d)) return ToU32(v);
+  if (d == 0) d = 0;  // no "-0"
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15G", d);
+  return ToU32(buf);
+}
+
+bool IsNumberText(const std::u32string& s) {
+  std::size_t i = 0, n = s.size();
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  if (i != n) return false;
+  double d = std::strtod(ToUtf8(s).c_str(), nullptr);
+  return std::isfinite(d);
+}
+
+std::string CanonicalNumber(const std::u32string& s) {
+  double d = std::strtod(ToUtf8(s).c_str(), nullptr);
+  if (d == 0) d = 0;
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, res.ptr);
+}
+
+std::optional<bool> BooleanText(const std::u32string& s) {
+  std::string u;
+  for (char32_t c : s) {
+    if (c > 0x7F) return std::nullopt;
+    u.push_back(static_cast<char>(std::toupper(static_cast<int>(c))));
+  }
+  if (u == "TRUE") return true;
+  if (u == "FALSE") return false;
+  return std::nullopt;
+}
+
+void SetAttr(pugi::xml_node node, const char* name, const std::string& value) {
+  pugi::xml_attribute a = node.attribute(name);
+  if (!a) a = node.append_attribute(name);
+  a.set_value(value.c_str());
+}
+
+void RemoveAttr(pugi::xml_node node, const char* name) {
+  if (pugi::xml_attribute a = node.attribute(name)) node.remove_attribute(a);
+}
+
+void RemoveChild(pugi::xml_node parent, std::string_view local) {
+  while (pugi::xml_node c = Child(parent, local)) parent.remove_child(c);
+}
+
+// The <v> of a cell, created in its place (after <f>, before <is> and <extLst>).
+pugi::xml_node ValueElement(pugi::xml_node c) {
+  if (pugi::xml_node v = Child(c, "v")) return v;
+  pugi::xml_node before = Child(c, "is");
+  if (!before) before = Child(c, "extLst");
+  return InsertElementBefore(c, "v", before);
+}
+
+void SetValueText(pugi::xml_node c, const std::string& text) {
+  pugi::xml_node v = ValueElement(c);
+  while (v.first_child()) v.remove_child(v.first_child());
+  v.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+}  // namespace
+
+TWorkbook::~TWorkbook() = default;
+
+std::unique_ptr<TWorkbook> TWorkbook::Open(const QString& path, QString* error) {
+  std::unique_ptr<TWorkbook> wb(new TWorkbook);
+  wb->package_ = pkg::Package::Open(path, error);
+  if (!wb->package_) return nullptr;
+  if (!wb->Load(error)) return nullptr;
+  return wb;
+}
+
+bool TWorkbook::Load(QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  pkg::Package& p = *package_;
+  workbookPart_ = p.RelatedPart("", "/officeDocument");
+  if (workbookPart_.empty() || !p.Has(workbookPart_))
+    return fail(QStringLiteral("Not a workbook: the package has no workbook part"));
+  QString why;
+  pugi::xml_document* wbDoc = p.Xml(workbookPart_, &why);
+  if (!wbDoc) return fail(why);
+  pugi::xml_node root = wbDoc->document_element();
+  if (!IsElement(root, "workbook")) return fail(QStringLiteral("Not a workbook: unexpected root"));
+
+  const auto& rels = p.Relationships(workbookPart_);
+  for (pugi::xml_node s = Child(Child(root, "sheets"), "sheet"); s; s = NextNamed(s, "sheet")) {
+    std::string id = PrefixedAttribute(s, "id").value();
+    const pkg::Relationship* rel = nullptr;
+    for (const auto& r : rels)
+      if (r.id == id && !r.external) rel = &r;
+    std::string part = rel ? pkg::Package::ResolveTarget(workbookPart_, rel->target) : "";
+    allSheetParts_.push_back(part);
+    if (!rel) continue;
+    if (EndsWith(rel->type, "/worksheet")) {
+      if (!p.Has(part))
+        return fail(QStringLiteral("Worksheet part missing: %1").arg(QString::fromStdString(part)));
+      if (!p.Xml(part, &why)) return fail(why);
+      sheets_.push_back({QString::fromUtf8(s.attribute("name").value()), part});
+      cellParts_.push_back(part);
+    } else if ((EndsWith(rel->type, "/xlMacrosheet") || EndsWith(rel->type, "/xlIntlMacrosheet") ||
+                EndsWith(rel->type, "/dialogsheet")) &&
+               p.Has(part)) {
+      cellParts_.push_back(part);
+    }
+  }
+  states_.resize(sheets_.size());
+  activeTab_ = Child(Child(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+
+  sstPart_ = p.RelatedPart(workbookPart_, "/sharedStrings");
+  if (!sstPart_.empty() && !p.Has(sstPart_)) sstPart_.clear();
+  if (!sstPart_.empty()) {
+    pugi::xml_document* doc = p.Xml(sstPart_, &why);
+    if (!doc) return fail(why);
+    sst_ = doc->document_element();
+    for (pugi::xml_node si = Child(sst_, "si"); si; si = NextNamed(si, "si")) items_.push_back(si);
+    texts_.resize(items_.size());
+  }
+  std::string styles = p.RelatedPart(workbookPart_, "/styles");
+  if (!styles.empty() && !p.Has(styles)) styles.clear();
+  if (!styles.empty() && !p.Xml(styles, &why)) return fail(why);
+  std::string theme = p.RelatedPart(workbookPart_, "/theme");
+  if (!theme.empty() && !p.Has(theme)) theme.clear();
+  styles_ = std::make_unique<TStyles>(p, workbookPart_, styles, theme);
+  return true;
+}
+
+int TWorkbook::ActiveSheet() {
+  if (activeTab_ < 0 || static_cast<std::size_t>(activeTab_) >= allSheetParts_.size())
+    return sheets_.empty() ? -1 : 0;
+  const std::string& part = allSheetParts_[activeTab_];
+  for (std::size_t i = 0; i < sheets_.size(); ++i)
+    if (!part.empty() && sheets_[i].part == part) return static_cast<int>(i);
+  return -1;
+}
+
+TCellPos TWorkbook::ActiveCell(std::size_t sheet) {
+  TCellPos pos{1, 1};
+  if (sheet >= sheets_.size()) return pos;
+  pugi::xml_document* doc = package_->Xml(sheets_[sheet].part);
+  if (!doc) return pos;
+  pugi::xml_node view = Child(Child(doc->document_element(), "sheetViews"), "sheetView");
+  for (pugi::xml_node s = Child(view, "selection"); s; s = NextNamed(s, "selection")) {
+    if (auto p = ParseCellRef(s.attribute("activeCell").value())) return *p;
+  }
+  return pos;
+}
+
+bool TWorkbook::Save(const QString& target, QString* error) {
+  return package_->Save(target, error);
+}
+
+TWorkbook::SheetState& TWorkbook::StateOf(std::size_t sheet) {
+  if (!states_[sheet]) {
+    states_[sheet] = std::make_unique<SheetState>();
+    SheetState& st = *states_[sheet];
+    if (pugi::xml_document* doc = package_->Xml(sheets_[sheet].part)) {
+      ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
+        pugi::xml_node f = Child(c, "f");
+        if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0) return;
+        std::string si = f.attribute("si").value();
+        SharedGroup& g = st.groups[si];
+        std::string text = f.text().get();
+        if (!text.empty() && !g.master) {
+          g.master = c;
+          g.masterPos = pos;
+          g.text = text;
+        } else {
+          g.members.emplace_back(c, pos);
+        }
+      });
+    }
+  }
+  return *states_[sheet];
+}
+
+bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
+                        const std::optional<TCellPos>& only) {
+  if (sheet >= sheets_.size() || spec.what.empty()) return false;
+  TFindPattern pattern(spec.what, spec.matchCase, spec.wholeCell);
+  if (pattern.Empty()) return false;
+  pugi::xml_document* doc = package_->Xml(sheets_[sheet].part);
+  if (!doc) return false;
+  SheetState& st = StateOf(sheet);
+  bool changed = false;
+  ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
+    if (only && !(pos == *only)) return;
+    if (ReplaceCell(st, c, pos, spec, pattern)) changed = true;
+  });
+  if (changed) package_->MarkChanged(sheets_[sheet].part);
+  if (sstChanged_) {
+    UpdateSstCounts();
+    package_->MarkChanged(sstPart_);
+    sstChanged_ = false;
+  }
+  return changed;
+}
+
+void TWorkbook::ReadRuns(const pugi::xml_node& si, std::vector<Run>& runs) {
+  runs.clear();
+  for (pugi::xml_node ch = si.first_child(); ch; ch = ch.next_sibling()) {
+    if (IsElement(ch, "t")) {
+      runs.push_back({DecodeCellText(ch.text().get()), {}});
+    } else if (IsElement(ch, "r")) {
+      pugi::xml_node t = Child(ch, "t");
+      runs.push_back({DecodeCellText(t.text().get()), Child(ch, "rPr")});
+    }
+  }
+}
+
+const std::u32string& TWorkbook::SstText(std::uint32_t index) {
+  if (!texts_[index]) {
+    std::vector<Run> runs;
+    ReadRuns(items_[index], runs);
+    std::u32string s;
+    for (const auto& r : runs) s += r.text;
+    texts_[index] = std::move(s);
+  }
+  return *texts_[index];
+}
+
+void TWorkbook::CountReferences() {
+  if (refsCounted_) return;
+  refsCounted_ = true;
+  refs_.assign(items_.size(), 0);
+  for (const std::string& part : cellParts_) {
+    pugi::xml_document* doc = package_->Xml(part);
+    if (!doc) continue;
+    pugi::xml_node sheetData = Child(doc->document_element(), "sheetData");
+    for (pugi::xml_node r = Child(sheetData, "row"); r; r = NextNamed(r, "row")) {
+      for (pugi::xml_node c = Child(r, "c"); c; c = NextNamed(c, "c")) {
+        if (std::strcmp(c.attribute("t").value(), "s") != 0) continue;
+        pugi::xml_node v = Child(c, "v");
+        if (!v) continue;
+        unsigned long idx = std::strtoul(v.text().get(), nullptr, 10);
+        if (idx < refs_.size()) ++refs_[idx];
+      }
+    }
+  }
+}
+
+void TWorkbook::FillStringItem(pugi::xml_node item, const Content& content,
+                               const pugi::xml_node& keepAfter) {
+  // Phonetic runs refer to positions of the old text; only the phonetic settings stay.
+  for (pugi::xml_node ch = item.first_child(); ch;) {
+    pugi::xml_node next = ch.next_sibling();
+    if (ch != keepAfter) item.remove_child(ch);
+    ch = next;
+  }
+  auto addT = [&](pugi::xml_node parent, const std::u32string& text) {
+    pugi::xml_node t = keepAfter && parent == item ? InsertElementBefore(parent, "t", keepAfter)
+                                                   : AppendElement(parent, "t");
+    SetTextElement(t, text);
+  };
+  if (content.Plain()) {
+    addT(item, content.runs[0].first);
+    return;
+  }
+  bool any = false;
+  for (const auto& [text, props] : content.runs) {
+    if (text.empty()) continue;
+    any = true;
+    pugi::xml_node r =
+        keepAfter ? InsertElementBefore(item, "r", keepAfter) : AppendElement(item, "r");
+    if (props) WriteFontProps(AppendElement(r, "rPr"), *props, true);
+    addT(r, text);
+  }
+  if (!any) addT(item, U"");
+}
+
+std::uint32_t TWorkbook::AppendSharedString(const Content& content) {
+  pugi::xml_node si = AppendElement(sst_, "si");
+  FillStringItem(si, content, pugi::xml_node());
+  items_.push_back(si);
+  texts_.emplace_back(content.Text());
+  if (refsCounted_) refs_.push_back(0);
+  auto index = static_cast<std::uint32_t>(items_.size() - 1);
+  if (plainIndexed_ && content.Plain()) plainIndex_.emplace(content.runs[0].first, index);
+  sstChanged_ = true;
+  return index;
+}
+
+void TWorkbook::UpdateSstCounts() {
+  if (pugi::xml_attribute u = sst_.attribute("uniqueCount")) u.set_value(items_.size());
+  if (pugi::xml_attribute c = sst_.attribute("count"); c && refsCounted_) {
+    unsigned long long total = 0;
+    for (auto n : refs_) total += n;
+    c.set_value(total);
+  }
+}
+
+void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> oldIndex,
+                              const Content& content) {
+  RemoveChild(c, "f");
+  if (sstPart_.empty() || !sst_) {
+    // No shared-string table: the text goes inline.
+    RemoveChild(c, "v");
+    SetAttr(c, "t", "inlineStr");
+    pugi::xml_node is = Child(c, "is");
+    if (!is) is = InsertElementBefore(c, "is", Child(c, "extLst"));
+    FillStringItem(is, content, Child(is, "phoneticPr"));
+    return;
+  }
+  RemoveChild(c, "is");
+  if (oldIndex) {
+    CountReferences();
+    std::uint32_t old = *oldIndex;
+    if (refs_[old] <= 1) {
+      // Used by this cell alone: the string itself is rewritten.
+      if (plainIndexed_) {
+        auto it = plainIndex_.find(SstText(old));
+        if (it != plainIndex_.end() && it->second == old) plainIndex_.erase(it);
+      }
+      FillStringItem(items_[old], content, Child(items_[old], "phoneticPr"));
+      texts_[old] = content.Text();
+      if (plainIndexed_ && content.Plain()) plainIndex_.emplace(content.runs[0].first, old);
+      sstChanged_ = true;
+      SetAttr(c, "t", "s");
+      SetValueText(c, std::to_string(old));
+      return;
+    }
+    --refs_[old];
+  }
+  std::optional<std::uint32_t> index;
+  if (content.Plain()) {
+    if (!plainIndexed_) {
+      plainIndexed_ = true;
+      for (std::uint32_t i = 0; i < items_.size(); ++i) {
+        pugi::xml_node si = items_[i];
+        if (Child(si, "r")) continue;
+        plainIndex_.emplace(SstText(i), i);
+      }
+    }
+    if (auto it = plainIndex_.find(content.runs[0].first); it != plainIndex_.end())
+      index = it->second;
+  }
+  if (!index) index = AppendSharedString(content);
+  if (refsCounted_) ++refs_[*index];
+  sstChanged_ = true;
+  SetAttr(c, "t", "s");
+  SetValueText(c, std::to_string(*index));
+}
+
+void TWorkbook::ClearValue(pugi::xml_node c) {
+  RemoveChild(c, "f");
+  RemoveChild(c, "v");
+  RemoveChild(c, "is");
+  RemoveAttr(c, "t");
+}
+
+void TWorkbook::SetConstant(pugi::xml_node c, const std::u32string& text, bool numberOrText,
+                            std::optional<std::uint32_t> oldIndex) {
+  RemoveChild(c, "f");
+  if (text.empty()) {
+    if (oldIndex && refsCounted_ && refs_[*oldIndex] > 0) --refs_[*oldIndex];
+    ClearValue(c);
+    return;
+  }
+  if (IsNumberText(text)) {
+    RemoveChild(c, "is");
+    RemoveAttr(c, "t");
+    SetValueText(c, CanonicalNumber(text));
+    return;
+  }
+  if (!numberOrText) {
+    if (auto b = BooleanText(text)) {
+      RemoveChild(c, "is");
+      SetAttr(c, "t", "b");
+      SetValueText(c, *b ? "1" : "0");
+      return;
+    }
+  }
+  Content content;
+  content.runs.push_back({text, std::nullopt});
+  SetCellString(c, oldIndex, content);
+}
+
+void TWorkbook::DissolveGroup(SheetState& st, const std::string& si) {
+  auto it = st.groups.find(si);
+  if (it == st.groups.end() || it->second.dissolved) return;
+  SharedGroup& g = it->second;
+  g.dissolved = true;
+  for (auto& [c, pos] : g.members) {
+    pugi::xml_node f = Child(c, "f");
+    if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0 ||
+        si != f.attribute("si").value())
+      continue;
+    std::string moved = ShiftFormula(g.text, static_cast<long>(pos.row) - g.masterPos.row,
+                                     static_cast<long>(pos.col) - g.masterPos.col);
+    RemoveAttr(f, "t");
+    RemoveAttr(f, "si");
+    RemoveAttr(f, "ref");
+    f.text().set(moved.c_str());
+  }
+}
+
+void TWorkbook::RequestRecalculation() {
+  if (recalcRequested_) return;
+  recalcRequested_ = true;
+  pkg::Package& p = *package_;
+  if (pugi::xml_document* doc = p.Xml(workbookPart_)) {
+    pugi::xml_node root = doc->document_element();
+    pugi::xml_node calcPr = Child(root, "calcPr");
+    if (!calcPr) {
+      static const char* const kAfter[] = {"oleSize",        "customWorkbookViews", "pivotCaches",
+                                           "smartTagPr",     "smartTagTypes",       "webPublishing",
+                                           "fileRecoveryPr", "webPublishObjects",   "extLst"};
+      pugi::xml_node before;
+      for (pugi::xml_node ch = root.first_child(); ch && !before; ch = ch.next_sibling())
+        for (const char* name : kAfter)
+          if (IsElement(ch, name)) {
+            before = ch;
+            break;
+          }
+      calcPr = InsertElementBefore(root, "calcPr", before);
+    }
+    SetAttr(calcPr, "fullCalcOnLoad", "1");
+    p.MarkChanged(workbookPart_);
+  }
+  // The calculation chain lists formula cells; it is rebuilt by Excel when absent.
+  std::string chain = p.RelatedPart(workbookPart_, "/calcChain");
+  if (chain.empty()) return;
+  p.Remove(chain);
+  std::string dir = workbookPart_.substr(0, workbookPart_.rfind('/') + 1);
+  std::string relsPart = dir + "_rels/" + workbookPart_.substr(dir.size()) + ".rels";
+  if (pugi::xml_document* rels = p.Xml(relsPart)) {
+    for (pugi::xml_node r = rels->document_element().first_child(); r;) {
+      pugi::xml_node next = r.next_sibling();
+      if (EndsWith(r.attribute("Type").value(), "/calcChain")) r.parent().remove_child(r);
+      r = next;
+    }
+    p.MarkChanged(relsPart);
+  }
+  if (pugi::xml_document* ct = p.Xml("[Content_Types].xml")) {
+    std::string name = "/" + chain;
+    for (pugi::xml_node o = ct->document_element().first_child(); o;) {
+      pugi::xml_node next = o.next_sibling();
+      if (IsElement(o, "Override") &&
+          QString::fromUtf8(o.attribute("PartName").value())
+                  .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+        o.parent().remove_child(o);
+      o = next;
+    }
+    p.MarkChanged("[Content_Types].xml");
+  }
+}
+
+bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
+                            const TReplaceSpec& spec, const TFindPattern& pattern) {
+  enum class Kind { Shared, Inline, Str, Number, Bool, Error, Formula };
+  std::string t = c.attribute("t") ? c.attribute("t").value() : "n";
+  unsigned xf = c.attribute("s").as_uint(0);
+  pugi::xml_node f = Child(c, "f");
+  pugi::xml_node v = Child(c, "v");
+  Kind kind;
+  std::u32string shown;
+  std::vector<Run> runs;
+  std::optional<std::uint32_t> sstIndex;
+  std::string groupSi;
+  bool isMaster = false, isArray = false;
+
+  std::string ftype = f ? f.attribute("t").value() : "";
+  if (f && (*f.text().get() || ftype == "shared")) {
+    if (ftype == "dataTable") return false;
+    if (ftype == "array") {
+      // Part of a multi-cell array cannot be changed, as in Excel.
+      std::string ref = f.attribute("ref").value();
+      auto colon = ref.find(':');
+      if (colon != std::string::npos && ref.substr(0, colon) != ref.substr(colon + 1)) return false;
+      isArray = true;
+    }
+    std::string formula;
+    if (ftype == "shared") {
+      groupSi = f.attribute("si").value();
+      auto it = st.groups.find(groupSi);
+      if (it != st.groups.end() && it->second.master == c && !it->second.dissolved) {
+        isMaster = true;
+        formula = f.text().get();
+      } else if (*f.text().get()) {
+        formula = f.text().get();
+      } else {
+        if (it == st.groups.end() || !it->second.master || it->second.dissolved) return false;
+        const SharedGroup& g = it->second;
+        formula = ShiftFormula(g.text, static_cast<long>(pos.row) - g.masterPos.row,
+                               static_cast<long>(pos.col) - g.masterPos.col);
+      }
+    } else {
+      formula = f.text().get();
+    }
+    shown = U"=" + ToU32(formula);
+    kind = Kind::Formula;
+  } else if (t == "s") {
+    if (!v) return false;
+    char* end = nullptr;
+    const char* text = v.text().get();
+    unsigned long idx = std::strtoul(text, &end, 10);
+    if (end == text || idx >= items_.size()) return false;
+    sstIndex = static_cast<std::uint32_t>(idx);
+    ReadRuns(items_[idx], runs);
+    shown = SstText(*sstIndex);
+    kind = Kind::Shared;
+  } else if (t == "inlineStr") {
+    pugi::xml_node is = Child(c, "is");
+    if (!is) return false;
+    ReadRuns(is, runs);
+    for (const auto& r : runs) shown += r.text;
+    kind = Kind::Inline;
+  } else if (t == "str") {
+    if (!v) return false;
+    shown = DecodeCellText(v.text().get());
+    kind = Kind::Str;
+  } else if (t == "b") {
+    if (!v) return false;
+    std::string b = v.text().get();
+    shown = (b == "1" || b == "true") ? U"TRUE" : U"FALSE";
+    kind = Kind::Bool;
+  } else if (t == "e") {
+    if (!v) return false;
+    shown = ToU32(v.text().get());
+    kind = Kind::Error;
+  } else {
+    if (!v) return false;
+    shown = t == "d" ? ToU32(v.text().get()) : ShownNumber(v.text().get());
+    kind = Kind::Number;
+  }
+  if (shown.empty()) return false;
+
+  // Where each run starts, for per-run font checks and for splitting.
+  std::vector<std::size_t> runStart;
+  bool rich = false;
+  {
+    std::size_t at = 0;
+    for (const auto& r : runs) {
+      runStart.push_back(at);
+      at += r.text.size();
+      if (r.rPr) rich = true;
+    }
+  }
+  auto runAt = [&](std::size_t ch) -> int {
+    if (runs.empty()) return -1;
+    for (std::size_t k = runs.size(); k-- > 0;)
+      if (runStart[k] <= ch && (runs[k].text.size() > 0 || k == 0)) return static_cast<int>(k);
+    return 0;
+  };
+
+  std::function<bool(std::size_t, std::size_t)> accept;
+  std::vector<TFontAttrs> runFonts;
+  if (spec.findFormat) {
+    const TFontAttrs cellFont = styles_->CellFont(xf);
+    if (!rich) {
+      if (!FontMatches(cellFont, *spec.findFormat)) return false;
+    } else {
+      for (const auto& r : runs)
+        runFonts.push_back(r.rPr ? styles_->RunFont(ReadFontProps(r.rPr), cellFont) : cellFont);
+      accept = [&](std::size_t b, std::size_t e) {
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+          std::size_t rb = runStart[k], re = rb + runs[k].text.size();
+          if (re <= b || rb >= e) continue;
+          if (!FontMatches(runFonts[k], *spec.findFormat)) return false;
+        }
+        return true;
+      };
+    }
+  }
+
+  std::vector<TMatch> matches = pattern.FindAll(shown, accept);
+  if (matches.empty()) return false;
+
+  struct Piece {
+    std::u32string text;
+    int run;
+    bool replaced;
+  };
+  std::vector<Piece> pieces;
+  auto emitOriginal = [&](std::size_t from, std::size_t to) {
+    if (from >= to) return;
+    if (runs.empty()) {
+      pieces.push_back({shown.substr(from, to - from), -1, false});
+      return;
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      std::size_t rb = runStart[k], re = rb + runs[k].text.size();
+      std::size_t b = std::max(rb, from), e = std::min(re, to);
+      if (b < e) pieces.push_back({shown.substr(b, e - b), static_cast<int>(k), false});
+    }
+  };
+  std::size_t posInText = 0;
+  for (const TMatch& m : matches) {
+    emitOriginal(posInText, m.begin);
+    pieces.push_back({spec.replacement, runAt(m.begin), true});
+    posInText = m.end;
+  }
+  emitOriginal(posInText, shown.size());
+  std::u32string newText;
+  for (const auto& p : pieces) newText += p.text;
+  const bool whole = matches.size() == 1 && matches[0].begin == 0 && matches[0].end == shown.size();
+  const bool formatted = spec.replaceFormat && !spec.replaceFormat->Empty();
+  if (newText == shown && !formatted) return false;
+
+  auto giveCellFormat = [&]() {
+    if (formatted) SetAttr(c, "s", std::to_string(styles_->XfWithFormat(xf, *spec.replaceFormat)));
+  };
+
+  switch (kind) {
+    case Kind::Shared:
+    case Kind::Inline:
+    case Kind::Str: {
+      if (newText.empty()) {
+        if (sstIndex && refsCounted_ && refs_[*sstIndex] > 0) --refs_[*sstIndex];
+        ClearValue(c);
+        return true;
+      }
+      Content content;
+      if (formatted && whole) {
+        giveCellFormat();
+        content.runs.push_back({newText, std::nullopt});
+      } else if (formatted || rich) {
+        for (const auto& p : pieces) {
+          if (p.text.empty()) continue;
+          std::optional<TFontProps> props;
+          if (p.run >= 0 && runs[p.run].rPr)
+            props = ReadFontProps(runs[p.run].rPr);
+          else if (formatted)
+            props = styles_->CellFontProps(xf);
+          if (p.replaced && formatted) ApplyFontFormat(*props, *spec.replaceFormat);
+          content.runs.push_back({p.text, std::move(props)});
+        }
+        if (content.runs.empty()) content.runs.push_back({newText, std::nullopt});
+      } else {
+        content.runs.push_back({newText, std::nullopt});
+      }
+      if (kind == Kind::Inline) {
+        pugi::xml_node is = Child(c, "is");
+        FillStringItem(is, content, Child(is, "phoneticPr"));
+      } else {
+        SetCellString(c, sstIndex, content);
+      }
+      return true;
+    }
+    case Kind::Number:
+      SetConstant(c, newText, true, std::nullopt);
+      giveCellFormat();
+      return true;
+    case Kind::Bool:
+    case Kind::Error:
+      SetConstant(c, newText, false, std::nullopt);
+      giveCellFormat();
+      return true;
+    case Kind::Formula: {
+      if (isMaster) DissolveGroup(st, groupSi);
+      if (newText.size() > 1 && newText[0] == U'=') {
+        RemoveAttr(f, "si");
+        if (!isArray) {
+          RemoveAttr(f, "t");
+          RemoveAttr(f, "ref");
+        }
+        f.text().set(ToUtf8(std::u32string_view(newText).substr(1)).c_str());
+        RemoveChild(c, "v");
+        RemoveChild(c, "is");
+        RemoveAttr(c, "t");
+      } else {
+        SetConstant(c, newText, false, std::nullopt);
+      }
+      RequestRecalculation();
+      giveCellFormat();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace xlsx

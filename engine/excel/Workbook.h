@@ -1,0 +1,113 @@
+#pragma once
+// The workbook model under the Excel automation classes: an .xlsx package, its worksheets in
+// workbook order, the shared strings, the styles, and Excel's Replace over the cells of a sheet.
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "excel/ExcelStyles.h"
+#include "excel/Formula.h"
+
+namespace pkg {
+class Package;
+}
+
+namespace xlsx {
+
+class TFindPattern;
+
+struct TReplaceSpec {
+  std::u32string what;
+  std::u32string replacement;
+  bool wholeCell = false;
+  bool matchCase = false;
+  std::optional<TFontFormat> findFormat;
+  std::optional<TFontFormat> replaceFormat;
+};
+
+class TWorkbook {
+ public:
+  // Opens and checks the package: the workbook part, the worksheets, the shared strings and the
+  // styles must be present where referenced and well-formed. nullptr with `error` otherwise.
+  static std::unique_ptr<TWorkbook> Open(const QString& path, QString* error);
+  ~TWorkbook();
+  TWorkbook(const TWorkbook&) = delete;
+  TWorkbook& operator=(const TWorkbook&) = delete;
+
+  struct Sheet {
+    QString name;
+    std::string part;
+  };
+  // The worksheets in workbook order (chart sheets are not worksheets).
+  const std::vector<Sheet>& Sheets() const { return sheets_; }
+  // The worksheet shown when the workbook opens; -1 when that is not a worksheet.
+  int ActiveSheet();
+  // The active cell of a worksheet (A1 when none is recorded).
+  TCellPos ActiveCell(std::size_t sheet);
+
+  // Excel's Replace over the cells of worksheet `sheet` (only the cell `only` when given).
+  // True when at least one cell changed.
+  bool Replace(std::size_t sheet, const TReplaceSpec& spec, const std::optional<TCellPos>& only);
+
+  // Writes the package to `target` atomically (see pkg::Package::Save).
+  bool Save(const QString& target, QString* error);
+
+  pkg::Package& Package() { return *package_; }
+
+ private:
+  TWorkbook() = default;
+  struct Run;
+  struct Content;
+  struct SharedGroup;
+  struct SheetState;
+
+  bool Load(QString* error);
+  SheetState& StateOf(std::size_t sheet);
+  bool ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos, const TReplaceSpec& spec,
+                   const TFindPattern& pattern);
+
+  // Shared strings.
+  const std::u32string& SstText(std::uint32_t index);
+  void ReadRuns(const pugi::xml_node& si, std::vector<Run>& runs);
+  void CountReferences();
+  void SetCellString(pugi::xml_node c, std::optional<std::uint32_t> oldIndex,
+                     const Content& content);
+  void FillStringItem(pugi::xml_node item, const Content& content, const pugi::xml_node& old);
+  std::uint32_t AppendSharedString(const Content& content);
+  void UpdateSstCounts();
+
+  // Cells.
+  void SetConstant(pugi::xml_node c, const std::u32string& text, bool textOnly,
+                   std::optional<std::uint32_t> oldIndex);
+  void ClearValue(pugi::xml_node c);
+  void DissolveGroup(SheetState& st, const std::string& si);
+  void RequestRecalculation();
+
+  std::unique_ptr<pkg::Package> package_;
+  std::string workbookPart_;
+  std::vector<Sheet> sheets_;
+  std::vector<std::string> cellParts_;  // every part that may hold cells (macro and dialog sheets)
+  std::vector<std::unique_ptr<SheetState>> states_;
+  std::unique_ptr<TStyles> styles_;
+  int activeTab_ = 0;
+  std::vector<std::string> allSheetParts_;  // in tab order, "" for sheets without a part
+
+  std::string sstPart_;
+  pugi::xml_node sst_;
+  std::vector<pugi::xml_node> items_;
+  std::vector<std::optional<std::u32string>> texts_;
+  std::vector<std::uint32_t> refs_;  // references per shared string, once counted
+  bool refsCounted_ = false;
+  std::unordered_map<std::u32string, std::uint32_t> plainIndex_;
+  bool plainIndexed_ = false;
+  bool sstChanged_ = false;
+  bool recalcRequested_ = false;
+};
+
+}  // namespace xlsx
