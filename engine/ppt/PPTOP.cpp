@@ -1,0 +1,539 @@
+#include "ppt/PPTOP.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "ppt/Presentation.h"
+#include "ppt/RunProps.h"
+#include "ppt/XmlNames.h"
+
+#ifdef WB_HAVE_LEGACY
+#include "legacy/LegacyConvert.h"
+#else
+namespace legacy {
+class TLegacyDocument {};
+}  // namespace legacy
+#endif
+
+namespace {
+
+bool IsLegacyTarget(const QString& path) {
+  return path.endsWith(QStringLiteral(".ppt"), Qt::CaseInsensitive);
+}
+
+bool JsonBool(const run::Json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v.get<double>() != 0;
+  if (v.is_string()) return v.get<std::string>() == "true";
+  return false;
+}
+
+std::int64_t JsonInt(const run::Json& v) {
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number()) return static_cast<std::int64_t>(std::llround(v.get<double>()));
+  if (v.is_string()) return QString::fromStdString(v.get<std::string>()).toLongLong();
+  return 0;
+}
+
+double JsonDouble(const run::Json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) return QString::fromStdString(v.get<std::string>()).toDouble();
+  return 0;
+}
+
+const run::Json* Member(const run::Json* format, const char* key) {
+  if (format == nullptr || !format->is_object()) return nullptr;
+  const auto it = format->find(key);
+  return it == format->end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPPTApp
+
+TPPTApp::TPPTApp(bool, bool saveOnQuit) : saveOnQuit_(saveOnQuit) {}
+
+TPPTApp::~TPPTApp() {
+  while (!presents_.empty()) delete presents_.back();  // each removes itself from the list
+}
+
+TPPTPresent* TPPTApp::OpenPresentation(const QString& path, bool readOnly) {
+  ErrMsg.clear();
+  QString error;
+  QString modelPath = path;
+  std::unique_ptr<legacy::TLegacyDocument> legacyDocument;
+  if (IsLegacyTarget(path)) {
+#ifdef WB_HAVE_LEGACY
+    legacyDocument = legacy::TLegacyDocument::Open(path, &error);
+    if (!legacyDocument) {
+      ErrMsg = error.isEmpty() ? QStringLiteral("cannot convert %1").arg(path) : error;
+      return nullptr;
+    }
+    modelPath = legacyDocument->WorkingPath();
+#else
+    ErrMsg = QStringLiteral("legacy .ppt files cannot be read in this build");
+    return nullptr;
+#endif
+  }
+  std::unique_ptr<ppt::Presentation> model = ppt::Presentation::Open(modelPath, &error);
+  if (!model) {
+    ErrMsg = error.isEmpty() ? QStringLiteral("cannot open %1").arg(path) : error;
+    return nullptr;
+  }
+  auto* present = new TPPTPresent(this, std::move(model), std::move(legacyDocument),
+                                  QFileInfo(path).absoluteFilePath(), readOnly);
+  presents_.push_back(present);
+  return present;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPPTPresent
+
+TPPTPresent::TPPTPresent(TPPTApp* app, std::unique_ptr<ppt::Presentation> model,
+                         std::unique_ptr<legacy::TLegacyDocument> legacyDocument,
+                         const QString& fullName, bool readOnly)
+    : app_(app),
+      model_(std::move(model)),
+      legacy_(std::move(legacyDocument)),
+      fullName_(fullName),
+      readOnly_(readOnly) {
+  for (int i = 0; i < model_->SlideCount(); ++i)
+    slides_.push_back(std::make_unique<TPPTSlide>(this, i));
+}
+
+TPPTPresent::~TPPTPresent() {
+  ClosePresentation(false);
+}
+
+TPPTSlide* TPPTPresent::GetSlides(int index) const {
+  if (index < 0 || index >= static_cast<int>(slides_.size())) return nullptr;
+  return slides_[static_cast<std::size_t>(index)].get();
+}
+
+int TPPTPresent::SlideCount() const {
+  return model_ ? model_->SlideCount() : 0;
+}
+
+bool TPPTPresent::ClosePresentation(bool saveFirst) {
+  ErrMsg.clear();
+  if (!model_) {
+    ErrMsg = QStringLiteral("already closed!");
+    return false;
+  }
+  if (app_ != nullptr) {
+    auto& list = app_->presents_;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if (*it == this) {
+        list.erase(std::next(it).base());
+        break;
+      }
+  }
+  bool ok = true;
+  if (saveFirst) ok = Save();
+  const QString saveError = ErrMsg;
+  slides_.clear();
+  model_.reset();
+  legacy_.reset();
+  ErrMsg = saveError;
+  return ok;
+}
+
+bool TPPTPresent::Save() {
+  ErrMsg.clear();
+  if (!model_) {
+    ErrMsg = QStringLiteral("already closed!");
+    return false;
+  }
+  if (readOnly_) {
+    ErrMsg = QStringLiteral("the presentation is read-only");
+    return false;
+  }
+  return Write(fullName_);
+}
+
+bool TPPTPresent::SaveAs(const QString& path) {
+  ErrMsg.clear();
+  if (!model_) {
+    ErrMsg = QStringLiteral("already closed!");
+    return false;
+  }
+  if (!Write(path)) return false;
+  fullName_ = QFileInfo(path).absoluteFilePath();
+  return true;
+}
+
+bool TPPTPresent::Write(const QString& path) {
+  QString error;
+  if (!IsLegacyTarget(path)) {
+    if (model_->Save(path, &error)) return true;
+    ErrMsg = error;
+    return false;
+  }
+#ifdef WB_HAVE_LEGACY
+  // The package goes to a private folder first; the converter replaces the target atomically.
+  QTemporaryDir work;
+  if (!work.isValid()) {
+    ErrMsg = QStringLiteral("no temporary folder");
+    return false;
+  }
+  const QString twin = QDir(work.path()).filePath(QStringLiteral("presentation.pptx"));
+  if (!model_->Save(twin, &error) || !legacy::SaveLegacy(twin, path, &error)) {
+    ErrMsg = error;
+    return false;
+  }
+  return true;
+#else
+  ErrMsg = QStringLiteral("legacy .ppt files cannot be written in this build");
+  return false;
+#endif
+}
+
+int TPPTPresent::ReplaceAll(const QString& find, const QString& replacement, bool matchCase,
+                            bool wholeWords, bool firstOnly, const run::Json* findFormat,
+                            const run::Json* replaceFormat) {
+  int sum = 0;
+  for (int i = 0; i < SlideCount(); ++i) {
+    sum += GetSlides(i)->ReplaceOnSlide(find, replacement, matchCase, wholeWords, firstOnly,
+                                        findFormat, replaceFormat);
+    if (firstOnly && sum > 0) break;
+  }
+  return sum;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPPTSlide
+
+TPPTSlide::TPPTSlide(TPPTPresent* present, int index) : present_(present), index_(index) {
+  const int count = static_cast<int>(present->Model()->Slide(index).shapes.size());
+  for (int i = 0; i < count; ++i) shapes_.push_back(std::make_unique<TPPTShape>(this, i));
+}
+
+TPPTSlide::~TPPTSlide() = default;
+
+TPPTShape* TPPTSlide::GetShapes(int index) const {
+  if (index < 0 || index >= static_cast<int>(shapes_.size())) return nullptr;
+  return shapes_[static_cast<std::size_t>(index)].get();
+}
+
+namespace {
+
+// The strike-through of the occurrence as the second text frame finds it from `position`;
+// nullopt when that frame is missing or finds nothing (the member then counts as matching).
+std::optional<int> StrikeOfOccurrence(const TPPTShape& shape, const QString& find, bool matchCase,
+                                      bool wholeWords, int position) {
+  const std::unique_ptr<TPPTTextFrame2> frame = shape.GetTextFrame2();
+  if (!frame) return std::nullopt;
+  const std::unique_ptr<TPPTTextRange2> range = frame->GetTextRange();
+  if (!range) return std::nullopt;
+  const std::unique_ptr<TPPTTextRange2> found = range->Find(find, matchCase, wholeWords, position);
+  if (!found) return std::nullopt;
+  return found->Font().StrikeThrough();
+}
+
+bool MatchesFormat(const TPPTShape& shape, const TPPTTextRange& occurrence, const QString& find,
+                   bool matchCase, bool wholeWords, int position, const run::Json* format) {
+  const TPPTFont font = occurrence.Font();
+  if (const run::Json* v = Member(format, "font_size"))
+    if (std::fabs(font.Size() - JsonDouble(*v)) > 1e-6) return false;
+  if (const run::Json* v = Member(format, "font_bold"))
+    if (font.Bold() != (JsonBool(*v) ? -1 : 0)) return false;
+  if (const run::Json* v = Member(format, "font_italic"))
+    if (font.Italic() != (JsonBool(*v) ? -1 : 0)) return false;
+  if (const run::Json* v = Member(format, "font_underline")) {
+    // A mixed underline matches no pattern.
+    const int underline = font.Underline();
+    if (underline == -2 || (underline != 0 ? 1 : 0) != JsonInt(*v)) return false;
+  }
+  if (const run::Json* v = Member(format, "font_color"))
+    if (font.Color() != JsonInt(*v)) return false;
+  if (const run::Json* v = Member(format, "font_name"))
+    if (font.Name().compare(QString::fromStdString(v->is_string() ? v->get<std::string>() : ""),
+                            Qt::CaseInsensitive) != 0)
+      return false;
+  if (const run::Json* v = Member(format, "font_strike")) {
+    const std::optional<int> strike =
+        StrikeOfOccurrence(shape, find, matchCase, wholeWords, position);
+    if (strike && *strike != (JsonBool(*v) ? -1 : 0)) return false;
+  }
+  return true;
+}
+
+void ApplyFormat(const TPPTShape& shape, const TPPTTextRange& occurrence, const QString& find,
+                 bool matchCase, bool wholeWords, int position, const run::Json* format) {
+  TPPTFont font = occurrence.Font();
+  if (const run::Json* v = Member(format, "font_size")) font.SetSize(JsonDouble(*v));
+  if (const run::Json* v = Member(format, "font_bold")) font.SetBold(JsonBool(*v) ? -1 : 0);
+  if (const run::Json* v = Member(format, "font_italic")) font.SetItalic(JsonBool(*v) ? -1 : 0);
+  if (const run::Json* v = Member(format, "font_underline"))
+    font.SetUnderline(JsonInt(*v) != 0 ? 1 : 0);
+  if (const run::Json* v = Member(format, "font_color")) font.SetColor(JsonInt(*v));
+  if (const run::Json* v = Member(format, "font_strike")) {
+    if (const std::unique_ptr<TPPTTextFrame2> frame = shape.GetTextFrame2())
+      if (const std::unique_ptr<TPPTTextRange2> range = frame->GetTextRange())
+        if (const auto found = range->Find(find, matchCase, wholeWords, position))
+          found->Font().SetStrikeThrough(JsonBool(*v) ? -1 : 0);
+  }
+  if (const run::Json* v = Member(format, "font_shadow")) font.SetShadow(JsonBool(*v) ? -1 : 0);
+  if (const run::Json* v = Member(format, "font_name"))
+    if (v->is_string()) font.SetName(QString::fromStdString(v->get<std::string>()));
+}
+
+}  // namespace
+
+int TPPTSlide::ReplaceOnSlide(const QString& find, const QString& replacement, bool matchCase,
+                              bool wholeWords, bool firstOnly, const run::Json* findFormat,
+                              const run::Json* replaceFormat) {
+  int count = 0;
+  for (const auto& shape : shapes_) {
+    if (!shape->HasTextFrame()) continue;
+    const std::unique_ptr<TPPTTextFrame> frame = shape->GetTextFrame();
+    if (!frame || !frame->HasText()) continue;
+    const std::unique_ptr<TPPTTextRange> text = frame->GetTextRange();
+    int position = 0;  // the after position of the search that found the current occurrence
+    std::unique_ptr<TPPTTextRange> occurrence = text->Find(find, matchCase, wholeWords, 0);
+    while (occurrence) {
+      const int start = occurrence->Start();
+      if (findFormat != nullptr &&
+          !MatchesFormat(*shape, *occurrence, find, matchCase, wholeWords, position, findFormat)) {
+        position = start + occurrence->Length() - 1;
+        occurrence = text->Find(find, matchCase, wholeWords, position);
+        continue;
+      }
+      if (replaceFormat != nullptr)
+        ApplyFormat(*shape, *occurrence, find, matchCase, wholeWords, position, replaceFormat);
+      occurrence->SetText(replacement);
+      ++count;
+      if (firstOnly) break;
+      position = start + static_cast<int>(replacement.size()) - 1;
+      occurrence = text->Find(find, matchCase, wholeWords, position);
+    }
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPPTShape and text frames
+
+TPPTShape::TPPTShape(TPPTSlide* slide, int index) : slide_(slide), index_(index) {}
+
+ppt::TextBody* TPPTShape::Body() const {
+  ppt::Presentation* model = slide_->Present()->Model();
+  if (model == nullptr) return nullptr;
+  return model->Slide(slide_->Index()).shapes[static_cast<std::size_t>(index_)].body.get();
+}
+
+bool TPPTShape::HasTextFrame() const {
+  return Body() != nullptr;
+}
+
+std::unique_ptr<TPPTTextFrame> TPPTShape::GetTextFrame() const {
+  if (!HasTextFrame()) return nullptr;
+  return std::make_unique<TPPTTextFrame>(this);
+}
+
+std::unique_ptr<TPPTTextFrame2> TPPTShape::GetTextFrame2() const {
+  if (!HasTextFrame()) return nullptr;
+  return std::make_unique<TPPTTextFrame2>(this);
+}
+
+bool TPPTTextFrame::HasText() const {
+  ppt::TextBody* body = shape_->Body();
+  return body != nullptr && body->HasText();
+}
+
+std::unique_ptr<TPPTTextRange> TPPTTextFrame::GetTextRange() const {
+  if (!HasText()) return nullptr;
+  return std::make_unique<TPPTTextRange>(shape_, 0, -1);
+}
+
+bool TPPTTextFrame2::HasText() const {
+  ppt::TextBody* body = shape_->Body();
+  return body != nullptr && body->HasText();
+}
+
+std::unique_ptr<TPPTTextRange2> TPPTTextFrame2::GetTextRange() const {
+  if (!HasText()) return nullptr;
+  return std::make_unique<TPPTTextRange2>(shape_, 0, -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text ranges
+
+namespace {
+ppt::TextBody& BodyOf(const TPPTShape* shape);
+}
+
+int TPPTTextRangeBase::Length() const {
+  if (length_ >= 0) return length_;
+  return static_cast<int>(BodyOf(shape_).Text().size()) - start_;
+}
+
+QString TPPTTextRangeBase::Text() const {
+  return BodyOf(shape_).Text().mid(start_, Length());
+}
+
+void TPPTTextRangeBase::SetText(const QString& text) {
+  BodyOf(shape_).SetText(start_, Length(), text);
+  if (length_ >= 0) length_ = static_cast<int>(text.size());
+}
+
+int TPPTTextRangeBase::FindOffset(const QString& find, bool matchCase, bool wholeWords,
+                                  int after) const {
+  ppt::TextBody& body = BodyOf(shape_);
+  const int end = start_ + Length();
+  const int offset = body.Find(find, start_ + std::max(after, 0), matchCase, wholeWords);
+  if (offset < 0 || offset + find.size() > end) return -1;
+  return offset;
+}
+
+std::unique_ptr<TPPTTextRange> TPPTTextRange::Find(const QString& find, bool matchCase,
+                                                   bool wholeWords, int after) const {
+  const int offset = FindOffset(find, matchCase, wholeWords, after);
+  if (offset < 0) return nullptr;
+  return std::make_unique<TPPTTextRange>(shape_, offset, static_cast<int>(find.size()));
+}
+
+std::unique_ptr<TPPTTextRange2> TPPTTextRange2::Find(const QString& find, bool matchCase,
+                                                     bool wholeWords, int after) const {
+  const int offset = FindOffset(find, matchCase, wholeWords, after);
+  if (offset < 0) return nullptr;
+  return std::make_unique<TPPTTextRange2>(shape_, offset, static_cast<int>(find.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+namespace {
+
+// Missing text body: the wrapper outlived its presentation. Searching it is a failure of the
+// caller that the engine reports as an unknown error.
+ppt::TextBody& BodyOf(const TPPTShape* shape) {
+  ppt::Presentation* model = shape->Slide()->Present()->Model();
+  if (model == nullptr) throw std::runtime_error("presentation closed");
+  ppt::TextBody* body = model->Slide(shape->Slide()->Index())
+                            .shapes[static_cast<std::size_t>(shape->Index())]
+                            .body.get();
+  if (body == nullptr) throw std::runtime_error("shape has no text frame");
+  return *body;
+}
+
+struct Piece {
+  ppt::EffectiveFont font;
+  QString chars;
+};
+
+std::vector<Piece> PiecesOf(const TPPTShape* shape, int start, int length) {
+  std::vector<Piece> out;
+  ppt::TextBody& body = BodyOf(shape);
+  ppt::Presentation* model = shape->Slide()->Present()->Model();
+  const ppt::StyleContext& context = model->Context(shape->Slide()->Index(), shape->Index());
+  const QString& text = body.Text();
+  for (const ppt::TextItem& item : body.ItemsIn(start, length)) {
+    const int from = std::max(item.start, start);
+    const int to = std::min(item.start + item.length, start + length);
+    const int level = body.Paras()[static_cast<std::size_t>(item.para)].level;
+    out.push_back({ppt::ResolveFont(context, ppt::xml::Child(item.node, "rPr"), level),
+                   text.mid(from, to - from)});
+  }
+  return out;
+}
+
+}  // namespace
+
+TPPTFont::TPPTFont(const TPPTShape* shape, int start, int length)
+    : shape_(shape), start_(start), length_(length) {}
+
+template <typename Get>
+int TPPTFont::Tristate(Get get) const {
+  std::optional<int> value;
+  for (const Piece& p : PiecesOf(shape_, start_, length_)) {
+    const int v = get(p.font);
+    if (value && *value != v) return -2;
+    value = v;
+  }
+  return value.value_or(-2);
+}
+
+double TPPTFont::Size() const {
+  std::optional<double> value;
+  for (const Piece& p : PiecesOf(shape_, start_, length_)) {
+    if (value && std::fabs(*value - p.font.size) > 1e-9) return -2;
+    value = p.font.size;
+  }
+  return value.value_or(-2);
+}
+
+int TPPTFont::Bold() const {
+  return Tristate([](const ppt::EffectiveFont& f) { return f.bold; });
+}
+int TPPTFont::Italic() const {
+  return Tristate([](const ppt::EffectiveFont& f) { return f.italic; });
+}
+int TPPTFont::Underline() const {
+  return Tristate([](const ppt::EffectiveFont& f) { return f.underline; });
+}
+int TPPTFont::StrikeThrough() const {
+  return Tristate([](const ppt::EffectiveFont& f) { return f.strike; });
+}
+int TPPTFont::Shadow() const {
+  return Tristate([](const ppt::EffectiveFont& f) { return f.shadow; });
+}
+
+std::int64_t TPPTFont::Color() const {
+  std::optional<std::int64_t> value;
+  for (const Piece& p : PiecesOf(shape_, start_, length_)) {
+    if (value && *value != p.font.color) return -2;
+    value = p.font.color;
+  }
+  return value.value_or(-2);
+}
+
+QString TPPTFont::Name() const {
+  // Each character is written with the font of its script.
+  std::optional<QString> value;
+  for (const Piece& p : PiecesOf(shape_, start_, length_)) {
+    for (QChar c : p.chars) {
+      const QString& name = ppt::IsEastAsian(c) ? p.font.eastAsian : p.font.latin;
+      if (value && value->compare(name, Qt::CaseInsensitive) != 0) return QString();
+      if (!value) value = name;
+    }
+  }
+  return value.value_or(QString());
+}
+
+template <typename Set>
+void TPPTFont::Apply(Set set) {
+  for (pugi::xml_node rPr : BodyOf(shape_).EditableProps(start_, length_)) set(rPr);
+}
+
+void TPPTFont::SetSize(double points) {
+  Apply([&](pugi::xml_node r) { ppt::runprops::SetSize(r, points); });
+}
+void TPPTFont::SetBold(int value) {
+  Apply([&](pugi::xml_node r) { ppt::runprops::SetBold(r, value != 0); });
+}
+void TPPTFont::SetItalic(int value) {
+  Apply([&](pugi::xml_node r) { ppt::runprops::SetItalic(r, value != 0); });
+}
+void TPPTFont::SetUnderline(int value) {
+  Apply([&](pugi::xml_node r) { ppt::runprops::SetUnderline(r, value != 0); });
+}
+void TPPTFont::SetColor(std::int64_t value) {
+  Apply([&](pugi::xml_node r) { ppt::runprops::SetColor(r, value); });
+}
+void TPPTFont::SetStrikeThrough(int value) {
+  Apply([&](pugi::xml_node r) { ppt::runprops::SetStrike(r, value != 0); });
+}
+void TPPTFont::SetShadow(int value) {
+  Apply([&](pugi::xml_node r) { ppt::runprops::SetShadow(r, value != 0); });
+}
+void TPPTFont::SetName(const QString& name) {
+  Apply([&](pugi::xml_node r) { ppt::runprops::SetFontName(r, name); });
+}

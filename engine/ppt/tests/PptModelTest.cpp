@@ -1,0 +1,230 @@
+// The presentation model: shapes visited, the text view of a frame, Find and text edits.
+#include <gtest/gtest.h>
+
+#include "ppt/Presentation.h"
+#include "ppt/tests/PptTestUtil.h"
+
+using namespace ppttest;
+
+namespace {
+
+const std::string kBreak = "<a:br><a:rPr lang=\"en-US\"/></a:br>";
+const std::string kField =
+    "<a:fld id=\"{B6F15528-21DE-4FAA-801E-634DDDAF4B2B}\" type=\"slidenum\"><a:rPr "
+    "lang=\"en-US\"/><a:t>7</a:t></a:fld>";
+
+TEST(PptModel, TextViewJoinsParagraphsBreaksAndFields) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  Deck deck;
+  deck.slides.push_back(TextBox(2, Para(TextRun("Hello ") + TextRun("World")) +
+                                       Para(TextRun("a") + kBreak + TextRun("b")) +
+                                       Para(TextRun("Slide ") + kField)));
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p) << app.ErrMsg.toStdString();
+  EXPECT_EQ(ShapeText(*p, 0, 0), QStringLiteral("Hello World\ra\vb\rSlide 7"));
+}
+
+TEST(PptModel, OnlyTopLevelShapesWithTextBodiesHaveTextFrames) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  Deck deck;
+  const std::string group =
+      "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"9\" name=\"G\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+      "<p:grpSpPr/>" +
+      TextBox(10, Para(TextRun("x in group"))) + "</p:grpSp>";
+  const std::string table =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"11\" name=\"T\"/><p:cNvGraphicFramePr/>"
+      "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" "
+      "cy=\"1\"/></p:xfrm><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid><a:gridCol "
+      "w=\"1\"/></a:tblGrid><a:tr h=\"1\"><a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>x in "
+      "table</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>"
+      "</p:graphicFrame>";
+  deck.slides.push_back(TextBox(2, Para(TextRun("x"))) + group + table);
+  deck.slides.push_back("");  // a slide without shapes
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p) << app.ErrMsg.toStdString();
+  ASSERT_EQ(p->SlideCount(), 2);
+  TPPTSlide* slide = p->GetSlides(0);
+  ASSERT_EQ(slide->ShapeCount(), 3);
+  EXPECT_TRUE(slide->GetShapes(0)->HasTextFrame());
+  EXPECT_FALSE(slide->GetShapes(1)->HasTextFrame());
+  EXPECT_FALSE(slide->GetShapes(2)->HasTextFrame());
+  EXPECT_EQ(slide->GetShapes(3), nullptr);
+  EXPECT_EQ(p->GetSlides(2), nullptr);
+  EXPECT_EQ(p->GetSlides(-1), nullptr);
+  EXPECT_EQ(p->GetSlides(1)->ReplaceOnSlide("x", "y", false, false, false, nullptr, nullptr), 0);
+  EXPECT_EQ(p->ReplaceAll("x", "y", false, false, false, nullptr, nullptr), 1);
+  const QString out = dir.filePath("out.pptx");
+  ASSERT_TRUE(p->SaveAs(out)) << p->ErrMsg.toStdString();
+  const std::string slideXml = [&] {
+    for (auto& [name, bytes] : pkgtest::ReadZip(out))
+      if (name == "ppt/slides/slide1.xml") return bytes;
+    return std::string();
+  }();
+  EXPECT_NE(slideXml.find("x in group"), std::string::npos);
+  EXPECT_NE(slideXml.find("x in table"), std::string::npos);
+}
+
+struct FindCase {
+  const char* text;
+  const char* find;
+  bool matchCase;
+  bool wholeWords;
+  int after;
+  int start;  // 1-based; 0 = not found
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << c.text << "|" << c.find << "|" << c.after;
+}
+
+class PptFind : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(PptFind, FollowsAfterCaseAndWholeWords) {
+  const FindCase& c = GetParam();
+  QTemporaryDir dir;
+  TPPTApp app;
+  auto p = OpenDeck(app, dir, TextBoxDeck({c.text}));
+  ASSERT_TRUE(p);
+  auto range = p->GetSlides(0)->GetShapes(0)->GetTextFrame()->GetTextRange();
+  auto found = range->Find(QString::fromUtf8(c.find), c.matchCase, c.wholeWords, c.after);
+  EXPECT_EQ(found ? found->Start() : 0, c.start);
+  if (found) {
+    EXPECT_EQ(found->Length(), QString::fromUtf8(c.find).size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PptFind,
+                         ::testing::Values(FindCase{"aa", "a", false, false, 0, 1},
+                                           FindCase{"aa", "a", false, false, 1, 2},
+                                           FindCase{"aa", "a", false, false, 2, 0},
+                                           FindCase{"Apple apple", "apple", true, false, 0, 7},
+                                           FindCase{"Apple apple", "apple", false, false, 0, 1},
+                                           FindCase{"ÄBC äbc", "äbc", false, false, 0, 1},
+                                           FindCase{"cat concat cat", "cat", false, true, 1, 12},
+                                           FindCase{"cat concat cat", "cat", false, false, 1, 8},
+                                           FindCase{"cats cat", "cat", false, true, 0, 6},
+                                           FindCase{"公司和公司", "公司", false, true, 1, 4},
+                                           FindCase{"x_1 x", "x", false, true, 0, 1}));
+
+// Run texts of the first paragraph of shape 0 with their bold attribute, to check the XML shape.
+std::vector<std::pair<std::string, std::string>> Runs(TPPTPresent& p) {
+  std::vector<std::pair<std::string, std::string>> out;
+  pugi::xml_node body = p.Model()->Slide(0).shapes[0].body->Node();
+  for (pugi::xml_node para = body.child("a:p"); para; para = para.next_sibling("a:p"))
+    for (pugi::xml_node r = para.child("a:r"); r; r = r.next_sibling("a:r"))
+      out.emplace_back(r.child("a:t").child_value(), r.child("a:rPr").attribute("b").value());
+  return out;
+}
+
+TEST(PptModel, SetTextAcrossRunsTakesTheFirstCharactersFormatAndLeavesNoEmptyRuns) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  Deck deck;
+  deck.slides.push_back(
+      TextBox(2, Para(TextRun("Hel", " b=\"1\"") + TextRun("lo W") + TextRun("orld"))));
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p);
+  auto range = p->GetSlides(0)->GetShapes(0)->GetTextFrame()->GetTextRange();
+  auto found = range->Find("lo Wo", false, false, 0);
+  ASSERT_TRUE(found);
+  found->SetText("X");
+  EXPECT_EQ(ShapeText(*p, 0, 0), QStringLiteral("HelXrld"));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Hel", "1"}, {"X", ""}, {"rld", ""}};
+  EXPECT_EQ(Runs(*p), expected);
+
+  // Starting in the bold run: the new text is bold.
+  found = range->Find("lX", false, false, 0);
+  ASSERT_TRUE(found);
+  found->SetText("L");
+  EXPECT_EQ(ShapeText(*p, 0, 0), QStringLiteral("HeLrld"));
+  EXPECT_EQ(Runs(*p)[1], std::make_pair(std::string("L"), std::string("1")));
+}
+
+TEST(PptModel, SetTextOverParagraphMarksAndWithNewlines) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  Deck deck;
+  deck.slides.push_back(TextBox(2, Para(TextRun("ab")) + Para(TextRun("cd"))));
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p);
+  auto range = p->GetSlides(0)->GetShapes(0)->GetTextFrame()->GetTextRange();
+  auto found = range->Find("b\rc", false, false, 0);
+  ASSERT_TRUE(found);
+  found->SetText("Z");
+  EXPECT_EQ(ShapeText(*p, 0, 0), QStringLiteral("aZd"));
+  found = range->Find("Z", false, false, 0);
+  found->SetText(QStringLiteral("1\v2\r\n3"));
+  EXPECT_EQ(ShapeText(*p, 0, 0), QStringLiteral("a1\v2\r3d"));
+  EXPECT_EQ(p->Model()->Slide(0).shapes[0].body->Paras().size(), 2u);
+}
+
+TEST(PptModel, FieldCutByAReplacementBecomesText) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  Deck deck;
+  deck.slides.push_back(TextBox(2, Para(TextRun("No. ") + kField)));
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->ReplaceAll(" 7", "-8", false, false, false, nullptr, nullptr), 1);
+  EXPECT_EQ(ShapeText(*p, 0, 0), QStringLiteral("No.-8"));
+  EXPECT_FALSE(p->Model()->Slide(0).shapes[0].body->Node().child("a:p").child("a:fld"));
+}
+
+TEST(PptModel, SaveRewritesOnlyChangedSlides) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  Deck deck = TextBoxDeck({"keep"});
+  deck.slides.push_back(TextBox(2, Para(TextRun("change me"))));
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p);
+  const QString same = dir.filePath("same.pptx"), changed = dir.filePath("changed.pptx");
+  ASSERT_TRUE(p->SaveAs(same)) << p->ErrMsg.toStdString();
+  EXPECT_EQ(p->ReplaceAll("change", "changed", true, false, false, nullptr, nullptr), 1);
+  ASSERT_TRUE(p->SaveAs(changed));
+  const auto original = pkgtest::ReadZip(dir.filePath("deck.pptx"), true);
+  EXPECT_EQ(pkgtest::ReadZip(same, true), original);
+  const auto after = pkgtest::ReadZip(changed, true);
+  ASSERT_EQ(after.size(), original.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].first, original[i].first);
+    if (after[i].first == "ppt/slides/slide2.xml")
+      EXPECT_NE(after[i].second, original[i].second);
+    else
+      EXPECT_EQ(after[i].second, original[i].second) << after[i].first;
+  }
+  TPPTApp again;
+  std::unique_ptr<TPPTPresent> reopened(again.OpenPresentation(changed, true));
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(ShapeText(*reopened, 1, 0), QStringLiteral("changed me"));
+}
+
+TEST(PptModel, PresentationLifecycle) {
+  QTemporaryDir dir;
+  auto app = std::make_unique<TPPTApp>(false, true);
+  EXPECT_TRUE(app->SaveOnQuit());
+  const QString path = dir.filePath("deck.pptx");
+  ASSERT_TRUE(WriteDeck(path, TextBoxDeck({"a"})));
+  TPPTPresent* first = app->OpenPresentation(path, false);
+  TPPTPresent* second = app->OpenPresentation(path, true);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(app->Count(), 2);
+  EXPECT_EQ(first->FullName(), QFileInfo(path).absoluteFilePath());
+  EXPECT_TRUE(first->SaveAs(first->FullName()));  // its own name: saved in place
+  EXPECT_FALSE(second->Save());                   // read-only
+  EXPECT_TRUE(first->ClosePresentation(false));
+  EXPECT_EQ(app->Count(), 1);
+  EXPECT_FALSE(first->ClosePresentation(false));
+  EXPECT_EQ(first->ErrMsg, QStringLiteral("already closed!"));
+  delete first;
+  app.reset();  // frees `second`
+
+  TPPTApp other;
+  EXPECT_EQ(other.OpenPresentation(dir.filePath("missing.pptx"), false), nullptr);
+  EXPECT_FALSE(other.ErrMsg.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// Shared helpers of the PowerPoint engine tests.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ppt/PPTOP.h"
+#include "ppt/testing/PptxFixture.h"
+
+namespace ppttest {
+
+inline QString CorpusDir() {
+  const QByteArray env = qgetenv("WB_CORPUS_DIR");
+  return env.isEmpty() ? QStringLiteral(WB_CORPUS_DIR) : QString::fromLocal8Bit(env);
+}
+
+// Writes `deck` into `dir` and opens it.
+inline std::unique_ptr<TPPTPresent> OpenDeck(TPPTApp& app, const QTemporaryDir& dir,
+                                             const Deck& deck,
+                                             const QString& name = QStringLiteral("deck.pptx")) {
+  const QString path = dir.filePath(name);
+  if (!WriteDeck(path, deck)) return nullptr;
+  return std::unique_ptr<TPPTPresent>(app.OpenPresentation(path, false));
+}
+
+// The text of shape `shape` of slide `slide` ("" when it has none).
+inline QString ShapeText(TPPTPresent& p, int slide, int shape) {
+  TPPTShape* s = p.GetSlides(slide)->GetShapes(shape);
+  auto frame = s ? s->GetTextFrame() : nullptr;
+  auto range = frame ? frame->GetTextRange() : nullptr;
+  return range ? range->Text() : QString();
+}
+
+inline std::string Slurp(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll().toStdString();
+}
+
+}  // namespace ppttest
