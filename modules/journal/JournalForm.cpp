@@ -1,0 +1,154 @@
+#include "JournalForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <common/Align.h>
+#include <common/CommonIntf.h>
+
+namespace journal {
+namespace {
+
+QPointer<TJournalForm> g_form;
+
+common::ILogServPtr Service() {
+  auto journal = keystone::TryGet<common::IJournal>();
+  return keystone::Supports<common::ILogServ>(journal);
+}
+
+QPushButton* ToolButton(const QString& caption, const char* name, int width, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setMinimumWidth(width);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+TJournalForm::TJournalForm(QWidget* owner) : QWidget(owner) {
+  setObjectName(QStringLiteral("JournalForm"));
+  setWindowTitle(QStringLiteral("输出信息"));
+  resize(550, 257);
+
+  pnl1 = new QWidget(this);
+  pnl1->setObjectName(QStringLiteral("pnl1"));
+  pnl1->setFixedHeight(25);
+  edt1 = new QLineEdit(pnl1);
+  edt1->setObjectName(QStringLiteral("edt1"));
+  btn1 = ToolButton(QStringLiteral("删过滤"), "btn1", 44, pnl1);
+  btn2 = ToolButton(QStringLiteral("清空"), "btn2", 38, pnl1);
+  btn3 = ToolButton(QStringLiteral("复制"), "btn3", 38, pnl1);
+  btn4 = ToolButton(QStringLiteral("保存"), "btn4", 38, pnl1);
+  auto* row = new QHBoxLayout(pnl1);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(edt1, 1);
+  for (QPushButton* b : {btn1, btn2, btn3, btn4}) {
+    b->setFixedHeight(25);
+    row->addWidget(b);
+  }
+
+  mmo1 = new QPlainTextEdit(this);
+  mmo1->setObjectName(QStringLiteral("mmo1"));
+  mmo1->setReadOnly(true);
+  mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  mmo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mmo1->setUndoRedoEnabled(false);
+
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(pnl1);
+  col->addWidget(mmo1, 1);
+
+  dlgSave1 = new QFileDialog(this);
+  dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
+  dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
+  dlgSave1->setFileMode(QFileDialog::AnyFile);
+  dlgSave1->setDefaultSuffix(QStringLiteral("log"));
+  dlgSave1->setNameFilter(QStringLiteral("*.log"));
+  dlgSave1->setSizeGripEnabled(true);
+  dlgSave1->setOption(QFileDialog::DontUseNativeDialog, true);
+
+  connect(btn1, &QPushButton::clicked, this, &TJournalForm::btn1Click);
+  connect(btn2, &QPushButton::clicked, this, &TJournalForm::btn2Click);
+  connect(btn3, &QPushButton::clicked, this, &TJournalForm::btn3Click);
+  connect(btn4, &QPushButton::clicked, this, &TJournalForm::btn4Click);
+  connect(edt1, &QLineEdit::textChanged, this, &TJournalForm::edt1Change);
+  edt1->installEventFilter(this);
+  common::SetAlign(this, common::TAlign::alBottom);
+}
+
+bool TJournalForm::eventFilter(QObject* obj, QEvent* ev) {
+  // edt1KeyDown: Escape clears the filter.
+  if (obj == edt1 && ev->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) {
+    edt1->clear();
+    return true;
+  }
+  return QWidget::eventFilter(obj, ev);
+}
+
+void TJournalForm::btn1Click() {
+  edt1->clear();
+}
+
+void TJournalForm::edt1Change() {
+  if (auto serv = Service()) serv->SetFilter(edt1->text());
+}
+
+void TJournalForm::btn2Click() {
+  if (auto serv = Service()) serv->Clear();
+}
+
+void TJournalForm::btn3Click() {
+  QApplication::clipboard()->setText(mmo1->toPlainText());
+}
+
+QStringList TJournalForm::VisibleLines() const {
+  QStringList lines;
+  if (mmo1->document()->isEmpty()) return lines;
+  for (QTextBlock b = mmo1->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+  return lines;
+}
+
+void TJournalForm::btn4Click() {
+  if (dlgSave1->exec() != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty()) return;
+  const QString path = dlgSave1->selectedFiles().constFirst();
+  QByteArray data;
+  for (const QString& line : VisibleLines()) data += line.toUtf8() + "\r\n";
+  QSaveFile file(path);
+  const bool ok =
+      file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+  if (ok)
+    QMessageBox::information(this, QApplication::applicationDisplayName(),
+                             QStringLiteral("保存成功"));
+  else
+    QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("保存失败"));
+}
+
+TJournalForm* JournalForm() {
+  if (!g_form) {
+    QWidget* owner = nullptr;
+    if (auto main = keystone::TryGet<common::IMainForm>()) owner = main->GetForm();
+    g_form = new TJournalForm(owner);
+    // Owned by the main window but not shown until a container takes it.
+    g_form->hide();
+  }
+  return g_form;
+}
+
+}  // namespace journal

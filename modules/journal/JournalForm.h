@@ -1,0 +1,43 @@
+#pragma once
+// The log window: a filter row with four buttons above a read-only text area.
+#include <QWidget>
+
+class QFileDialog;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QKeyEvent;
+
+namespace journal {
+
+class TJournalForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TJournalForm(QWidget* owner = nullptr);
+
+  QWidget* pnl1;
+  QLineEdit* edt1;
+  QPushButton* btn1;  // 删过滤
+  QPushButton* btn2;  // 清空
+  QPushButton* btn3;  // 复制
+  QPushButton* btn4;  // 保存
+  QPlainTextEdit* mmo1;
+  QFileDialog* dlgSave1;
+
+  void btn1Click();
+  void btn2Click();
+  void btn3Click();
+  void btn4Click();
+  void edt1Change();
+
+  // The lines the text area shows, in order.
+  QStringList VisibleLines() const;
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+};
+
+// The one log window, created on first use (owned by the main window when there is one).
+TJournalForm* JournalForm();
+
+}  // namespace journal
