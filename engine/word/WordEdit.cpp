@@ -1,0 +1,304 @@
+#include "word/WordEdit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace word {
+namespace {
+
+bool Is(pugi::xml_node n, const char* name) {
+  return std::strcmp(n.name(), name) == 0;
+}
+
+bool HasControlChars(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() < 0x20) return true;
+  return false;
+}
+
+// The w:r holding a piece's character, or an empty node (paragraph marks, objects outside runs).
+pugi::xml_node RunOf(const TPiece& p) {
+  if (p.kind == TPiece::Mark) return {};
+  pugi::xml_node r = p.node.parent();
+  return Is(r, "w:r") ? r : pugi::xml_node();
+}
+
+bool OccurrenceHasFormat(const TSegment& seg, int s, int e, const TFontFormat& f,
+                         TStyleSheet& styles) {
+  std::size_t i = seg.PieceAt(s);
+  for (; i < seg.pieces.size() && seg.pieces[i].start < e; ++i) {
+    const TPiece& p = seg.pieces[i];
+    const TRunProps& props = styles.Effective(RunOf(p), seg.paras[p.para]);
+    int from = std::max(s, p.start), to = std::min(e, p.start + p.len);
+    for (int k = from; k < to; ++k)
+      if (!FormatMatches(f, props, seg.text[k])) return false;
+  }
+  return true;
+}
+
+// Moves `child` and everything after it in its run into a new run right after it, with the same
+// properties; returns the run that now begins with `child`.
+pugi::xml_node SplitRunBefore(pugi::xml_node child) {
+  pugi::xml_node run = child.parent();
+  bool first = true;
+  for (pugi::xml_node c = run.first_child(); c && c != child; c = c.next_sibling())
+    if (!Is(c, "w:rPr")) first = false;
+  if (first) return run;
+  pugi::xml_node tail = run.parent().insert_child_after("w:r", run);
+  for (pugi::xml_attribute a = run.first_attribute(); a; a = a.next_attribute())
+    tail.append_attribute(a.name()) = a.value();
+  if (pugi::xml_node rPr = run.child("w:rPr")) tail.append_copy(rPr);
+  for (pugi::xml_node c = child, next; c; c = next) {
+    next = c.next_sibling();
+    tail.append_move(c);
+  }
+  return tail;
+}
+
+// Splits the paragraph holding `run` after it: the paragraph keeps what comes up to `run`, a new
+// paragraph after it takes the rest and the original mark (with any section break). Returns the
+// new paragraph.
+pugi::xml_node SplitParagraphAfter(pugi::xml_node run) {
+  pugi::xml_node top = run;
+  while (top.parent() && !Is(top.parent(), "w:p")) top = top.parent();
+  pugi::xml_node p = top.parent();
+  pugi::xml_node q = p.parent().insert_child_after("w:p", p);
+  pugi::xml_node pPr = p.child("w:pPr");
+  if (pPr) {
+    q.append_copy(pPr);
+    pPr.remove_child("w:sectPr");
+  }
+  for (pugi::xml_node c = top.next_sibling(), next; c; c = next) {
+    next = c.next_sibling();
+    q.append_move(c);
+  }
+  return q;
+}
+
+pugi::xml_node NewRunLike(pugi::xml_node parent, pugi::xml_node before, pugi::xml_node rPr) {
+  pugi::xml_node r =
+      before ? parent.insert_child_before("w:r", before) : parent.append_child("w:r");
+  if (rPr) r.append_copy(rPr);
+  return r;
+}
+
+bool IsEmptyRun(pugi::xml_node r) {
+  for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling())
+    if (!Is(c, "w:rPr")) return false;
+  return true;
+}
+
+class TApplier {
+ public:
+  TApplier(TSegment& seg, const TReplaceJob& job) : seg_(seg), job_(job) {}
+
+  bool Apply(int s, int e, const QString& repl, QString* error) {
+    std::vector<TPiece> ps;
+    for (std::size_t i = seg_.PieceAt(s); i < seg_.pieces.size() && seg_.pieces[i].start < e; ++i)
+      ps.push_back(seg_.pieces[i]);
+    if (ps.empty()) return true;
+    std::vector<pugi::xml_node> touched;
+    for (const TPiece& p : ps)
+      if (pugi::xml_node r = RunOf(p)) touched.push_back(r);
+
+    const TPiece first = ps.front();
+    if (first.kind == TPiece::Text && !job_.replaceFormat && !job_.insertObject &&
+        !HasControlChars(repl)) {
+      // Plain text into the run of the first character, in place.
+      for (std::size_t i = ps.size(); i-- > 1;) Delete(ps[i], s, e);
+      QString text = NodeText(first.node);
+      int off = s - first.start;
+      text.replace(off, std::min(e, first.start + first.len) - s, repl);
+      if (text.isEmpty())
+        first.node.parent().remove_child(first.node);
+      else
+        SetNodeText(first.node, text);
+      Cleanup(touched);
+      return true;
+    }
+
+    // The new run stands where the first character was and takes its formatting.
+    pugi::xml_node marker;
+    if (first.kind == TPiece::Mark) {
+      pugi::xml_node p = first.node;
+      pugi::xml_node rPr = p.child("w:pPr").child("w:rPr");
+      pugi::xml_node lastRun = p.last_child();
+      while (lastRun && !Is(lastRun, "w:r")) lastRun = lastRun.previous_sibling();
+      if (lastRun && lastRun.child("w:rPr")) rPr = lastRun.child("w:rPr");
+      marker = NewRunLike(p, {}, {});
+      if (rPr) {
+        pugi::xml_node copy = marker.append_copy(rPr);
+        copy.set_name("w:rPr");
+        for (const char* drop : {"w:ins", "w:del", "w:moveFrom", "w:moveTo", "w:rPrChange"})
+          copy.remove_child(drop);
+      }
+    } else {
+      pugi::xml_node startNode = first.node;
+      if (first.kind == TPiece::Text && s > first.start) {
+        // Split the text node so that the occurrence begins a node of its own.
+        int off = s - first.start;
+        QString text = NodeText(first.node);
+        pugi::xml_node t2 = first.node.parent().insert_child_after("w:t", first.node);
+        SetNodeText(first.node, text.left(off));
+        SetNodeText(t2, text.mid(off));
+        for (TPiece& p : ps)
+          if (p.node == first.node) {
+            p.node = t2;
+            p.start += off;
+            p.len -= off;
+          }
+        startNode = t2;
+      }
+      pugi::xml_node run = startNode.parent();
+      if (!Is(run, "w:r")) {
+        // An object directly in the paragraph (mc:AlternateContent): insert beside it.
+        marker = run.insert_child_before("w:r", startNode);
+      } else {
+        pugi::xml_node startRun = SplitRunBefore(startNode);
+        touched.push_back(startRun);
+        marker = NewRunLike(startRun.parent(), startRun, startRun.child("w:rPr"));
+      }
+    }
+    if (job_.replaceFormat) ApplyFormat(marker, *job_.replaceFormat);
+
+    for (std::size_t i = ps.size(); i-- > 0;) Delete(ps[i], s, e);
+
+    bool ok = Fill(marker, repl, touched);
+    if (ok && job_.insertObject) ok = job_.insertObject(marker, error);
+    touched.push_back(marker);
+    Cleanup(touched);
+    return ok;
+  }
+
+ private:
+  void Delete(const TPiece& p, int s, int e) {
+    switch (p.kind) {
+      case TPiece::Text: {
+        QString text = NodeText(p.node);
+        int a = std::max(s, p.start) - p.start, b = std::min(e, p.start + p.len) - p.start;
+        text.remove(a, b - a);
+        if (text.isEmpty())
+          p.node.parent().remove_child(p.node);
+        else
+          SetNodeText(p.node, text);
+        break;
+      }
+      case TPiece::Special:
+        p.node.parent().remove_child(p.node);
+        break;
+      case TPiece::Mark: {
+        // Joining: the next paragraph's content moves into this one.
+        if (static_cast<std::size_t>(p.para + 1) >= seg_.paras.size()) break;
+        pugi::xml_node next = seg_.paras[p.para + 1];
+        for (pugi::xml_node c = next.first_child(), n; c; c = n) {
+          n = c.next_sibling();
+          if (!Is(c, "w:pPr")) pugi::xml_node(p.node).append_move(c);
+        }
+        next.parent().remove_child(next);
+        break;
+      }
+    }
+  }
+
+  // Writes the replacement text into `run`: text, tabs and breaks as their elements; a paragraph
+  // mark splits the paragraph and continues in a new run with the same properties.
+  bool Fill(pugi::xml_node& run, const QString& repl, std::vector<pugi::xml_node>& touched) {
+    QString buf;
+    auto flush = [&] {
+      if (buf.isEmpty()) return;
+      SetNodeText(run.append_child("w:t"), buf);
+      buf.clear();
+    };
+    for (QChar c : repl) {
+      switch (c.unicode()) {
+        case u'\t':
+          flush();
+          run.append_child("w:tab");
+          break;
+        case u'\v':
+          flush();
+          run.append_child("w:br");
+          break;
+        case u'\f':
+          flush();
+          run.append_child("w:br").append_attribute("w:type") = "page";
+          break;
+        case 0x0E:
+          flush();
+          run.append_child("w:br").append_attribute("w:type") = "column";
+          break;
+        case 0x1E:
+          flush();
+          run.append_child("w:noBreakHyphen");
+          break;
+        case 0x1F:
+          flush();
+          run.append_child("w:softHyphen");
+          break;
+        case u'\r': {
+          flush();
+          pugi::xml_node q = SplitParagraphAfter(run);
+          pugi::xml_node firstContent = q.first_child();
+          if (firstContent && Is(firstContent, "w:pPr")) firstContent = firstContent.next_sibling();
+          touched.push_back(run);
+          run = NewRunLike(q, firstContent, run.child("w:rPr"));
+          break;
+        }
+        default:
+          if (c.unicode() >= 0x20 || c == QChar(0x01)) buf += c;
+          break;
+      }
+    }
+    flush();
+    return true;
+  }
+
+  static void Cleanup(std::vector<pugi::xml_node>& runs) {
+    std::sort(runs.begin(), runs.end(), [](pugi::xml_node a, pugi::xml_node b) {
+      return a.internal_object() < b.internal_object();
+    });
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+    for (pugi::xml_node r : runs)
+      if (IsEmptyRun(r)) r.parent().remove_child(r);
+  }
+
+  TSegment& seg_;
+  const TReplaceJob& job_;
+};
+
+}  // namespace
+
+int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
+  struct TMatch {
+    int s, e;
+    QString repl;
+  };
+  std::vector<TMatch> matches;
+  const QRegularExpression& re = job.pattern->Regex();
+  const int len = static_cast<int>(seg.text.size());
+  int pos = 0;
+  while (pos < len) {
+    QRegularExpressionMatch m = re.match(seg.text, pos);
+    if (!m.hasMatch()) break;
+    int s = static_cast<int>(m.capturedStart()), e = static_cast<int>(m.capturedEnd());
+    if (e == s || seg.text.mid(s, e - s).contains(kStoryEnd) ||
+        (job.findFormat && !OccurrenceHasFormat(seg, s, e, *job.findFormat, *job.styles))) {
+      pos = s + 1;
+      continue;
+    }
+    matches.push_back(
+        {s, e,
+         ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase())});
+    pos = e;
+  }
+  TApplier applier(seg, job);
+  int count = 0;
+  for (std::size_t i = matches.size(); i-- > 0;) {
+    if (!applier.Apply(matches[i].s, matches[i].e, matches[i].repl, error)) return count;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace word

@@ -1,0 +1,28 @@
+#pragma once
+// Finding and replacing in one segment: matches are found on the segment text first, then applied
+// from the last to the first so that the positions of earlier matches stay valid and replaced text
+// is never searched again.
+#include <QString>
+#include <functional>
+
+#include "word/WordFind.h"
+#include "word/WordFormat.h"
+#include "word/WordTextView.h"
+
+namespace word {
+
+struct TReplaceJob {
+  const TFindPattern* pattern = nullptr;
+  QString newText;
+  const TFontFormat* findFormat = nullptr;
+  const TFontFormat* replaceFormat = nullptr;
+  TStyleSheet* styles = nullptr;  // needed with a find format
+  // Puts an object (a picture) into the new run that stands where the occurrence was.
+  std::function<bool(pugi::xml_node run, QString* error)> insertObject;
+};
+
+// Replaces every occurrence in `segment`; the number replaced. On an error (an object that cannot
+// be inserted) it stops and sets `error`; what was replaced before stays counted.
+int ReplaceInSegment(TSegment& segment, const TReplaceJob& job, QString* error);
+
+}  // namespace word

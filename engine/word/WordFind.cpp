@@ -1,0 +1,380 @@
+#include "word/WordFind.h"
+
+namespace word {
+namespace {
+
+// Any character of a paragraph: neither a paragraph mark nor the end of a cell or story.
+const QString kAnyChar = QStringLiteral("[^\\r\\x07]");
+const QString kWordChar = QStringLiteral("[\\p{L}\\p{N}_]");
+
+QString CharClassLiteral(QChar c) {
+  if (c == u'\\' || c == u']' || c == u'[' || c == u'^' || c == u'-')
+    return QStringLiteral("\\") + c;
+  return QString(c);
+}
+
+QString CodeChar(uint code) {
+  if (code == 0 || code > 0x10FFFF) return {};
+  return QRegularExpression::escape(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
+}
+
+// Reads the digits of ^nnn / ^unnnn at `i` (just after '^' or '^u'); advances `i`.
+bool ReadCode(const QString& s, qsizetype& i, uint& code) {
+  qsizetype start = i;
+  code = 0;
+  while (i < s.size() && s[i].isDigit() && i - start < 6) code = code * 10 + s[i++].digitValue();
+  return i > start;
+}
+
+// One ^ code of a find text (literal or wildcard); `i` points at the code letter.
+bool FindCode(const QString& s, qsizetype& i, bool wildcards, QString& out) {
+  QChar c = s[i];
+  switch (c.unicode()) {
+    case u'p':
+      out += QStringLiteral("\\r");
+      ++i;
+      return true;
+    case u't':
+      out += QStringLiteral("\\t");
+      ++i;
+      return true;
+    case u'l':
+      out += QStringLiteral("\\x0B");
+      ++i;
+      return true;
+    case u'm':
+      out += QStringLiteral("\\x0C");
+      ++i;
+      return true;
+    case u'n':
+      out += QStringLiteral("\\x0E");
+      ++i;
+      return true;
+    case u'^':
+      out += QStringLiteral("\\^");
+      ++i;
+      return true;
+    case u's':
+      out += QStringLiteral("\\x{A0}");
+      ++i;
+      return true;
+    case u'~':
+      out += QStringLiteral("\\x1E");
+      ++i;
+      return true;
+    case u'-':
+      out += QStringLiteral("\\x1F");
+      ++i;
+      return true;
+    case u'g':
+      out += QStringLiteral("\\x01");
+      ++i;
+      return true;
+    default:
+      break;
+  }
+  if (!wildcards) {
+    switch (c.unicode()) {
+      case u'?':
+        out += kAnyChar;
+        ++i;
+        return true;
+      case u'#':
+        out += QStringLiteral("[0-9]");
+        ++i;
+        return true;
+      case u'$':
+        out += QStringLiteral("\\p{L}");
+        ++i;
+        return true;
+      case u'w':
+        out += QStringLiteral("[ \\t\\x{A0}\\x{3000}]+");
+        ++i;
+        return true;
+      default:
+        break;
+    }
+  }
+  uint code = 0;
+  if (c == u'u') {
+    ++i;
+    if (!ReadCode(s, i, code)) return false;
+  } else if (!ReadCode(s, i, code)) {
+    return false;
+  }
+  QString ch = code == 13 ? QStringLiteral("\\r") : CodeChar(code);
+  if (ch.isEmpty()) return false;
+  out += ch;
+  return true;
+}
+
+QString Invalid(const QString& findText) {
+  return QStringLiteral("\"%1\" is not a valid search text").arg(findText);
+}
+
+}  // namespace
+
+TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCase)
+    : wildcards_(wildcards), matchCase_(matchCase || wildcards) {
+  QString re;
+  re.reserve(findText.size() * 2);
+  const QString& s = findText;
+  qsizetype i = 0;
+  int groups = 0, open = 0;
+  while (i < s.size()) {
+    QChar c = s[i];
+    if (c == u'^') {
+      ++i;
+      if (i >= s.size() || !FindCode(s, i, wildcards, re)) {
+        error_ = Invalid(findText);
+        return;
+      }
+      continue;
+    }
+    if (!wildcards) {
+      re += QRegularExpression::escape(QString(c));
+      ++i;
+      continue;
+    }
+    switch (c.unicode()) {
+      case u'?':
+        re += kAnyChar;
+        ++i;
+        break;
+      case u'*':
+        re += QStringLiteral("[^\\r\\x07]*?");
+        ++i;
+        break;
+      case u'@':
+        re += u'+';
+        ++i;
+        break;
+      case u'(':
+        re += u'(';
+        ++groups;
+        ++open;
+        ++i;
+        break;
+      case u')':
+        if (--open < 0) {
+          error_ = Invalid(findText);
+          return;
+        }
+        re += u')';
+        ++i;
+        break;
+      case u'<':
+        re += QStringLiteral("(?<!%1)(?=%1)").arg(kWordChar);
+        ++i;
+        break;
+      case u'>':
+        re += QStringLiteral("(?<=%1)(?!%1)").arg(kWordChar);
+        ++i;
+        break;
+      case u'\\': {
+        ++i;
+        if (i >= s.size()) {
+          error_ = Invalid(findText);
+          return;
+        }
+        QChar n = s[i++];
+        if (n >= u'1' && n <= u'9') {
+          if (n.digitValue() > groups) {
+            error_ = Invalid(findText);
+            return;
+          }
+          re += QStringLiteral("\\") + n;
+        } else {
+          re += QRegularExpression::escape(QString(n));
+        }
+        break;
+      }
+      case u'[': {
+        ++i;
+        QString cls = QStringLiteral("[");
+        if (i < s.size() && s[i] == u'!') {
+          cls += u'^';
+          ++i;
+        }
+        bool closed = false, any = false;
+        while (i < s.size()) {
+          QChar k = s[i];
+          if (k == u']' && any) {
+            closed = true;
+            ++i;
+            break;
+          }
+          if (k == u'\\' && i + 1 < s.size()) {
+            cls += CharClassLiteral(s[i + 1]);
+            i += 2;
+            any = true;
+            continue;
+          }
+          if (k == u'-' && any && i + 1 < s.size() && s[i + 1] != u']') {
+            // A range must go upwards, as Word requires.
+            QChar lo = s[i - 1], hi = s[i + 1];
+            if (hi < lo) {
+              error_ = Invalid(findText);
+              return;
+            }
+            cls += u'-';
+            ++i;
+            continue;
+          }
+          cls += CharClassLiteral(k);
+          any = true;
+          ++i;
+        }
+        if (!closed) {
+          error_ = Invalid(findText);
+          return;
+        }
+        re += cls + u']';
+        break;
+      }
+      case u'{': {
+        qsizetype close = s.indexOf(u'}', i);
+        if (close < 0) {
+          error_ = Invalid(findText);
+          return;
+        }
+        QString body = s.mid(i + 1, close - i - 1);
+        body.replace(u';', u',');
+        static const QRegularExpression kCount(QStringLiteral("^\\d+(,\\d*)?$"));
+        if (!kCount.match(body).hasMatch() || re.isEmpty()) {
+          error_ = Invalid(findText);
+          return;
+        }
+        re += u'{' + body + u'}';
+        i = close + 1;
+        break;
+      }
+      default:
+        re += QRegularExpression::escape(QString(c));
+        ++i;
+        break;
+    }
+  }
+  if (open != 0) {
+    error_ = Invalid(findText);
+    return;
+  }
+  QRegularExpression::PatternOptions opts = QRegularExpression::UseUnicodePropertiesOption;
+  if (!matchCase_) opts |= QRegularExpression::CaseInsensitiveOption;
+  regex_.setPattern(re);
+  regex_.setPatternOptions(opts);
+  if (!regex_.isValid()) {
+    error_ = Invalid(findText);
+    return;
+  }
+  regex_.optimize();
+}
+
+QString ExpandReplacement(const QString& replacement, const QRegularExpressionMatch& match,
+                          bool wildcards, bool matchCase) {
+  QString out;
+  out.reserve(replacement.size());
+  const QString& s = replacement;
+  for (qsizetype i = 0; i < s.size();) {
+    QChar c = s[i];
+    if (c == u'\\' && wildcards && i + 1 < s.size()) {
+      QChar n = s[i + 1];
+      if (n >= u'1' && n <= u'9')
+        out += match.captured(n.digitValue());
+      else
+        out += n;
+      i += 2;
+      continue;
+    }
+    if (c != u'^' || i + 1 >= s.size()) {
+      out += c;
+      ++i;
+      continue;
+    }
+    QChar k = s[i + 1];
+    QChar mapped;
+    switch (k.unicode()) {
+      case u'p':
+        mapped = u'\r';
+        break;
+      case u't':
+        mapped = u'\t';
+        break;
+      case u'l':
+        mapped = u'\v';
+        break;
+      case u'm':
+        mapped = u'\f';
+        break;
+      case u'n':
+        mapped = QChar(0x0E);
+        break;
+      case u'^':
+        mapped = u'^';
+        break;
+      case u's':
+        mapped = QChar(0xA0);
+        break;
+      case u'~':
+        mapped = QChar(0x1E);
+        break;
+      case u'-':
+        mapped = QChar(0x1F);
+        break;
+      default:
+        break;
+    }
+    if (!mapped.isNull()) {
+      out += mapped;
+      i += 2;
+      continue;
+    }
+    if (k == u'&') {
+      out += match.captured(0);
+      i += 2;
+      continue;
+    }
+    qsizetype j = i + 1;
+    uint code = 0;
+    if (k == u'u') ++j;
+    if (ReadCode(s, j, code) && code > 0 && code <= 0x10FFFF) {
+      out += code == 10 ? QString(u'\v')
+                        : QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+      i = j;
+      continue;
+    }
+    out += c;  // not a code: the caret stands for itself
+    ++i;
+  }
+  if (!matchCase && !wildcards) return AdaptCase(match.captured(0), out);
+  return out;
+}
+
+QString AdaptCase(const QString& found, const QString& replacement) {
+  int cased = 0, upper = 0;
+  bool firstUpper = false, restLower = true;
+  for (QChar c : found) {
+    if (!c.isUpper() && !c.isLower()) continue;
+    if (cased == 0)
+      firstUpper = c.isUpper();
+    else if (c.isUpper())
+      restLower = false;
+    ++cased;
+    if (c.isUpper()) ++upper;
+  }
+  if (cased >= 2 && upper == cased) return replacement.toUpper();
+  if (cased >= 1 && firstUpper && restLower) {
+    QString out = replacement;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+      if (out[i].isLower()) {
+        out[i] = out[i].toUpper();
+        break;
+      }
+      if (out[i].isUpper()) break;
+    }
+    return out;
+  }
+  return replacement;
+}
+
+}  // namespace word

@@ -1,0 +1,43 @@
+#pragma once
+// Word's find language: literal text with ^ special codes, or the wildcard language, compiled to
+// one regular expression; and the replacement text with its own codes and case adaptation.
+//
+// The text a pattern runs over uses Word's characters: '\r' paragraph mark, '\t' tab, '\v' manual
+// line break, '\f' page break, 0x0E column break, 0x1E non-breaking hyphen, 0x1F optional hyphen,
+// 0x01 an inline object, 0x07 the end of a cell or story (never matched).
+#include <QRegularExpression>
+#include <QString>
+
+namespace word {
+
+inline constexpr QChar kParaMark = u'\r';
+inline constexpr QChar kStoryEnd = QChar(0x07);
+inline constexpr QChar kObjectChar = QChar(0x01);
+
+class TFindPattern {
+ public:
+  // Compiles `findText`; IsValid() false with Error() for a malformed pattern.
+  TFindPattern(const QString& findText, bool wildcards, bool matchCase);
+  bool IsValid() const { return error_.isEmpty(); }
+  const QString& Error() const { return error_; }
+  const QRegularExpression& Regex() const { return regex_; }
+  bool Wildcards() const { return wildcards_; }
+  bool MatchCase() const { return matchCase_; }
+
+ private:
+  QRegularExpression regex_;
+  QString error_;
+  bool wildcards_;
+  bool matchCase_;
+};
+
+// The text that replaces one occurrence: codes expanded (^p ^t ^l ^m ^n ^^ ^s ^~ ^- ^& ^nnn and,
+// with wildcards, \1..\9), then given the case pattern of the found text when case is not matched.
+QString ExpandReplacement(const QString& replacement, const QRegularExpressionMatch& match,
+                          bool wildcards, bool matchCase);
+
+// Word's case adaptation: all capitals found -> replacement in capitals; capitalised found ->
+// first letter of the replacement capitalised.
+QString AdaptCase(const QString& found, const QString& replacement);
+
+}  // namespace word

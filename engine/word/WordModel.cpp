@@ -1,0 +1,280 @@
+#include "word/WordModel.h"
+
+#include <cstring>
+#include <functional>
+
+#include "word/WordEdit.h"
+#include "word/WordTextView.h"
+
+namespace word {
+namespace {
+
+const char* const kImageRel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+bool Is(pugi::xml_node n, const char* name) {
+  return std::strcmp(n.name(), name) == 0;
+}
+
+void CollectBoxNodes(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (Is(c, "w:txbxContent")) out.push_back(c);
+    CollectBoxNodes(c, out);
+  }
+}
+
+// Text boxes under `n` in document order; the two copies of an alternate content are one box.
+template <class Box>
+void CollectBoxes(pugi::xml_node n, const std::string& part, std::vector<Box>& out) {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (Is(c, "mc:AlternateContent")) {
+      std::vector<pugi::xml_node> choice, fallback;
+      CollectBoxNodes(c.child("mc:Choice"), choice);
+      CollectBoxNodes(c.child("mc:Fallback"), fallback);
+      std::vector<pugi::xml_node>& main = choice.empty() ? fallback : choice;
+      std::vector<pugi::xml_node>& other = choice.empty() ? choice : fallback;
+      for (std::size_t i = 0; i < main.size(); ++i) {
+        Box box{part, main[i], {}};
+        if (i < other.size()) box.copies.push_back(other[i]);
+        out.push_back(std::move(box));
+      }
+    } else if (Is(c, "w:txbxContent")) {
+      out.push_back(Box{part, c, {}});
+      CollectBoxes(c, part, out);
+    } else {
+      CollectBoxes(c, part, out);
+    }
+  }
+}
+
+std::string RelativeTarget(const std::string& source, const std::string& part) {
+  std::size_t slash = source.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
+  if (!dir.empty() && part.compare(0, dir.size(), dir) == 0) return part.substr(dir.size());
+  return "/" + part;
+}
+
+void EnsureNamespace(pugi::xml_node root, const char* attr, const char* uri) {
+  if (!root.attribute(attr)) root.append_attribute(attr) = uri;
+}
+
+}  // namespace
+
+TWordModel::~TWordModel() = default;
+
+std::unique_ptr<TWordModel> TWordModel::Open(const QString& path, QString* error) {
+  std::unique_ptr<pkg::Package> package = pkg::Package::Open(path, error);
+  if (!package) return nullptr;
+  std::string main = package->RelatedPart("", "/officeDocument");
+  if (main.empty() || !package->Has(main)) {
+    if (error) *error = QStringLiteral("the package holds no main document part");
+    return nullptr;
+  }
+  pugi::xml_document* doc = package->Xml(main, error);
+  if (!doc) return nullptr;
+  if (!doc->document_element().child("w:body")) {
+    if (error) *error = QStringLiteral("the package is not a Word document");
+    return nullptr;
+  }
+  std::unique_ptr<TWordModel> m(new TWordModel);
+  m->mainPart_ = main;
+  for (const pkg::Relationship& rel : package->Relationships(main)) {
+    if (rel.external) continue;
+    auto endsWith = [&](const char* s) {
+      std::size_t n = std::strlen(s);
+      return rel.type.size() >= n && rel.type.compare(rel.type.size() - n, n, s) == 0;
+    };
+    std::vector<std::string>* list = endsWith("/header")   ? &m->headers_
+                                     : endsWith("/footer") ? &m->footers_
+                                                           : nullptr;
+    if (!list) continue;
+    std::string part = pkg::Package::ResolveTarget(main, rel.target);
+    if (package->Has(part) && std::find(list->begin(), list->end(), part) == list->end())
+      list->push_back(part);
+  }
+  m->package_ = std::move(package);
+  return m;
+}
+
+pugi::xml_node TWordModel::PartRoot(const std::string& part) {
+  pugi::xml_document* doc = package_->Xml(part);
+  return doc ? doc->document_element() : pugi::xml_node();
+}
+
+const std::vector<TWordModel::TTextBox>& TWordModel::BodyBoxes() {
+  if (!bodyBoxesValid_) {
+    bodyBoxes_.clear();
+    CollectBoxes(PartRoot(mainPart_).child("w:body"), mainPart_, bodyBoxes_);
+    bodyBoxesValid_ = true;
+  }
+  return bodyBoxes_;
+}
+
+const std::vector<TWordModel::TTextBox>& TWordModel::HeaderBoxes() {
+  if (!headerBoxesValid_) {
+    headerBoxes_.clear();
+    for (const auto* list : {&headers_, &footers_})
+      for (const std::string& part : *list) CollectBoxes(PartRoot(part), part, headerBoxes_);
+    headerBoxesValid_ = true;
+  }
+  return headerBoxes_;
+}
+
+int TWordModel::BodyShapeCount() {
+  return static_cast<int>(BodyBoxes().size());
+}
+int TWordModel::HeaderShapeCount() {
+  return static_cast<int>(HeaderBoxes().size());
+}
+
+int TWordModel::PageCount() {
+  std::string app = package_->RelatedPart("", "/extended-properties");
+  if (app.empty()) return 1;
+  pugi::xml_document* doc = package_->Xml(app);
+  int pages = doc ? doc->document_element().child("Pages").text().as_int(0) : 0;
+  return pages > 0 ? pages : 1;
+}
+
+std::vector<TWordModel::TContainer> TWordModel::Containers(const TStoryRef& story, QString* error) {
+  std::vector<TContainer> out;
+  auto box = [&](const std::vector<TTextBox>& boxes) {
+    if (story.index < 0 || story.index >= static_cast<int>(boxes.size())) {
+      if (error) *error = QStringLiteral("the selected shape no longer exists");
+      return;
+    }
+    const TTextBox& b = boxes[story.index];
+    out.push_back({b.part, b.primary, true});
+    for (pugi::xml_node c : b.copies) out.push_back({b.part, c, false});
+  };
+  switch (story.kind) {
+    case TStory::Main:
+      out.push_back({mainPart_, PartRoot(mainPart_).child("w:body"), true});
+      break;
+    case TStory::Headers:
+    case TStory::Footers:
+      for (const std::string& part : story.kind == TStory::Headers ? headers_ : footers_)
+        if (pugi::xml_node root = PartRoot(part)) out.push_back({part, root, true});
+      break;
+    case TStory::BodyShape:
+      box(BodyBoxes());
+      break;
+    case TStory::HeaderShape:
+      box(HeaderBoxes());
+      break;
+  }
+  return out;
+}
+
+int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, const QString& newText,
+                        const TFontFormat* findFormat, const TFontFormat* replaceFormat,
+                        const TPicture* picture, QString* error) {
+  if (!pattern.IsValid()) {
+    if (error) *error = pattern.Error();
+    return 0;
+  }
+  if ((findFormat || replaceFormat) && !styles_)
+    styles_ = std::make_unique<TStyleSheet>(*package_, mainPart_);
+  int total = 0;
+  bool failed = false;
+  for (const TContainer& c : Containers(story, error)) {
+    TReplaceJob job;
+    job.pattern = &pattern;
+    job.newText = newText;
+    job.findFormat = findFormat;
+    job.replaceFormat = replaceFormat;
+    job.styles = styles_.get();
+    if (picture) {
+      const std::string part = c.part;
+      job.insertObject = [this, part, picture](pugi::xml_node run, QString* err) {
+        return InsertPicture(part, run, *picture, err);
+      };
+    }
+    int n = 0;
+    std::vector<TSegment> segments = BuildSegments(c.node);
+    for (TSegment& seg : segments) {
+      QString segError;
+      n += ReplaceInSegment(seg, job, &segError);
+      if (!segError.isEmpty()) {
+        if (error) *error = segError;
+        failed = true;
+        break;
+      }
+    }
+    if (n > 0) {
+      package_->MarkChanged(c.part);
+      bodyBoxesValid_ = headerBoxesValid_ = false;
+    }
+    if (c.counted) total += n;
+    if (failed) break;
+  }
+  return total;
+}
+
+std::int64_t TWordModel::TextWidthEmu() {
+  pugi::xml_node sect = PartRoot(mainPart_).child("w:body").child("w:sectPr");
+  long long w = sect.child("w:pgSz").attribute("w:w").as_llong(12240);
+  pugi::xml_node mar = sect.child("w:pgMar");
+  long long width =
+      w - mar.attribute("w:left").as_llong(1800) - mar.attribute("w:right").as_llong(1800);
+  if (width <= 0) width = 8640;
+  return static_cast<std::int64_t>(width) * 635;
+}
+
+unsigned TWordModel::NextDocPrId() {
+  if (nextDocPrId_ == 0) {
+    unsigned max = 0;
+    std::vector<std::string> parts{mainPart_};
+    parts.insert(parts.end(), headers_.begin(), headers_.end());
+    parts.insert(parts.end(), footers_.begin(), footers_.end());
+    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+      for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (Is(c, "wp:docPr")) max = std::max(max, c.attribute("id").as_uint());
+        walk(c);
+      }
+    };
+    for (const std::string& p : parts) walk(PartRoot(p));
+    nextDocPrId_ = max + 1;
+  }
+  return nextDocPrId_++;
+}
+
+bool TWordModel::InsertPicture(const std::string& part, pugi::xml_node run, const TPicture& picture,
+                               QString* error) {
+  std::string key = std::to_string(std::hash<std::string>{}(picture.bytes)) + ":" +
+                    std::to_string(picture.bytes.size()) + "." + picture.extension;
+  std::string& media = mediaByContent_[key];
+  if (media.empty()) {
+    media = package_->UniquePartName("word/media/image", "." + picture.extension);
+    package_->SetBytes(media, picture.bytes);
+    if (package_->ContentType(media).empty())
+      package_->AddDefaultContentType(picture.extension, picture.contentType);
+  }
+  std::string& rId = rels_[{part, media}];
+  if (rId.empty()) rId = package_->AddRelationship(part, kImageRel, RelativeTarget(part, media));
+  if (rId.empty()) {
+    if (error) *error = QStringLiteral("the picture could not be related to the document");
+    return false;
+  }
+  pugi::xml_node root = PartRoot(part);
+  EnsureNamespace(root, "xmlns:wp",
+                  "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
+  EnsureNamespace(root, "xmlns:r",
+                  "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+  std::int64_t cx = picture.cx, cy = picture.cy, width = TextWidthEmu();
+  if (cx > width) {
+    cy = static_cast<std::int64_t>(static_cast<double>(cy) * width / cx);
+    cx = width;
+  }
+  std::size_t slash = media.rfind('/');
+  AppendInlinePicture(run, rId, cx, cy, NextDocPrId(), media.substr(slash + 1));
+  return true;
+}
+
+bool TWordModel::Save(const QString& target, QString* error) {
+  return package_->Save(target, error);
+}
+
+}  // namespace word

@@ -1,0 +1,86 @@
+#pragma once
+// A .docx document: its package, its stories (body, headers, footers, text boxes) and find and
+// replace over one story at a time.
+#include <QString>
+#include <map>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "package/Package.h"
+#include "word/WordFind.h"
+#include "word/WordFormat.h"
+#include "word/WordPicture.h"
+
+namespace word {
+
+enum class TStory {
+  Main,         // the body with its tables, without text boxes
+  Headers,      // every header part
+  Footers,      // every footer part
+  BodyShape,    // one text box of the body (both copies of an alternate content)
+  HeaderShape,  // one text box of the headers and footers
+};
+
+struct TStoryRef {
+  TStory kind = TStory::Main;
+  int index = 0;  // for the shape stories
+};
+
+class TWordModel {
+ public:
+  // Opens a .docx package; nullptr with `error` when it is not a readable Word document.
+  static std::unique_ptr<TWordModel> Open(const QString& path, QString* error);
+  ~TWordModel();
+
+  pkg::Package& Package() { return *package_; }
+  const std::string& MainPart() const { return mainPart_; }
+
+  int BodyShapeCount();
+  int HeaderShapeCount();
+  // Pages recorded in the document properties, 1 when none.
+  int PageCount();
+
+  // Replaces every occurrence in `story`; `picture` set means a picture replaces each occurrence.
+  // Returns the count; `error` is set when the operation failed part-way.
+  int Replace(const TStoryRef& story, const TFindPattern& pattern, const QString& newText,
+              const TFontFormat* findFormat, const TFontFormat* replaceFormat,
+              const TPicture* picture, QString* error);
+
+  bool Save(const QString& target, QString* error);
+
+ private:
+  struct TTextBox {
+    std::string part;
+    pugi::xml_node primary;
+    std::vector<pugi::xml_node> copies;  // the fallback copies of the same text box
+  };
+  struct TContainer {
+    std::string part;
+    pugi::xml_node node;
+    bool counted;
+  };
+
+  TWordModel() = default;
+  std::vector<TContainer> Containers(const TStoryRef& story, QString* error);
+  const std::vector<TTextBox>& BodyBoxes();
+  const std::vector<TTextBox>& HeaderBoxes();
+  pugi::xml_node PartRoot(const std::string& part);
+  bool InsertPicture(const std::string& part, pugi::xml_node run, const TPicture& picture,
+                     QString* error);
+  std::int64_t TextWidthEmu();
+  unsigned NextDocPrId();
+
+  std::unique_ptr<pkg::Package> package_;
+  std::string mainPart_;
+  std::vector<std::string> headers_, footers_;
+  std::unique_ptr<TStyleSheet> styles_;
+  std::vector<TTextBox> bodyBoxes_, headerBoxes_;
+  bool bodyBoxesValid_ = false, headerBoxesValid_ = false;
+  std::map<std::string, std::string> mediaByContent_;                // picture bytes -> media part
+  std::map<std::pair<std::string, std::string>, std::string> rels_;  // (part, media) -> rId
+  unsigned nextDocPrId_ = 0;
+};
+
+}  // namespace word

@@ -1,0 +1,79 @@
+// Word's find language on plain strings: the compiled pattern and the replacement text.
+#include <gtest/gtest.h>
+
+#include "word/WordFind.h"
+
+namespace {
+
+struct FindCase {
+  const char* name;
+  QString find;
+  bool wildcards, matchCase;
+  QString text;
+  QStringList matches;
+};
+
+std::ostream& operator<<(std::ostream& os, const FindCase& c) {
+  return os << c.name;
+}
+
+const std::vector<FindCase> kFind = {
+    {"Literal", "a.b", false, false, "a.b axb", {"a.b"}},
+    {"LiteralRegexCharsAreLiteral", "(x)*", false, false, "(x)* xx", {"(x)*"}},
+    {"AnyChar", "a^?c", false, false, "abc a\rc", {"abc"}},
+    {"AnyLetter", "^$^$", false, false, "1ab2", {"ab"}},
+    {"WhiteSpace", "a^wb", false, false, "a \t b ab", {"a \t b"}},
+    {"NonBreakingSpace",
+     "a^sb",
+     false,
+     false,
+     QString("a") + QChar(0xA0) + "b",
+     {QString("a") + QChar(0xA0) + "b"}},
+    {"CharCode", "^0065", false, true, "aAa", {"A"}},
+    {"CaseInsensitiveUnicode", "straße", false, false, "STRASSE Straße", {"Straße"}},
+    {"WildAny", "b?d", true, false, "bad bed b\rd", {"bad", "bed"}},
+    {"WildNotIn", "[!a]b", true, false, "ab cb", {"cb"}},
+    {"WildRange", "[a-c]@", true, false, "xabcax", {"abca"}},
+    {"WildExact", "1{3}", true, false, "11 111", {"111"}},
+    {"WildSemicolonCount", "1{1;2}", true, false, "111", {"11", "1"}},
+    {"WildEscape", "\\?", true, false, "a?", {"?"}},
+    {"WildWordEnd", "in>", true, false, "tin into", {"in"}},
+    {"WildBackReference", "(a)\\1", true, false, "ab aa", {"aa"}},
+};
+
+class FindTable : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindTable, MatchesAsWord) {
+  const FindCase& c = GetParam();
+  word::TFindPattern p(c.find, c.wildcards, c.matchCase);
+  ASSERT_TRUE(p.IsValid()) << p.Error().toStdString();
+  QStringList got;
+  auto it = p.Regex().globalMatch(c.text);
+  while (it.hasNext()) got << it.next().captured(0);
+  EXPECT_EQ(got, c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindTable, ::testing::ValuesIn(kFind),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindPattern, MalformedPatternsAreRejected) {
+  for (const char* bad : {"[ab", "(a", "a)", "{2}", "a{x}", "\\2(a)", "[z-a]"})
+    EXPECT_FALSE(word::TFindPattern(bad, true, false).IsValid()) << bad;
+  EXPECT_FALSE(word::TFindPattern("^q", false, false).IsValid());
+  EXPECT_TRUE(word::TFindPattern("[ab", false, false).IsValid());  // literal mode
+}
+
+TEST(Replacement, CodesAndCaseAdaptation) {
+  word::TFindPattern p("(b)(c)", true, false);
+  auto m = p.Regex().match("abcd");
+  EXPECT_EQ(word::ExpandReplacement("\\2\\1^&^t^p^^", m, true, true), "cbbc\t\r^");
+  word::TFindPattern lit("hello", false, false);
+  EXPECT_EQ(word::ExpandReplacement("bye", lit.Regex().match("HELLO"), false, false), "BYE");
+  EXPECT_EQ(word::ExpandReplacement("bye", lit.Regex().match("Hello"), false, false), "Bye");
+  EXPECT_EQ(word::ExpandReplacement("bye", lit.Regex().match("hEllo"), false, false), "bye");
+  EXPECT_EQ(word::ExpandReplacement("bye", lit.Regex().match("HELLO"), false, true), "bye");
+  EXPECT_EQ(word::AdaptCase("A", "bc"), "Bc");
+  EXPECT_EQ(word::AdaptCase("公司", "bc"), "bc");
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#pragma once
+// Test fixtures: small .docx packages written part by part, and readers for their results.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+
+#include "package/testing/ZipFixture.h"
+
+namespace wordtest {
+
+inline const char* kNs =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+    "xmlns:v=\"urn:schemas-microsoft-com:vml\"";
+
+// What goes into a fixture package besides the body.
+struct TDocSpec {
+  std::string body;                  // children of w:body (a w:sectPr is added)
+  std::vector<std::string> headers;  // children of w:hdr, one per header part
+  std::vector<std::string> footers;  // children of w:ftr
+  std::string styles;                // children of w:styles (docDefaults, style...)
+  std::string theme;                 // a:fontScheme inner XML; empty = no theme part
+  std::string eastAsiaLang;          // settings themeFontLang eastAsia
+  int pages = 0;                     // docProps/app.xml Pages, 0 = no app part
+};
+
+inline std::string Part(const std::string& root, const std::string& inner) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<" + root + " " + kNs +
+         ">" + inner + "</" + root.substr(0, root.find(' ')) + ">";
+}
+
+inline bool MakeDocx(const QString& path, const TDocSpec& spec) {
+  std::string types =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/word/document.xml\" "
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>";
+  std::string rels =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  std::string docRels = rels;
+  std::string pkgRels = rels +
+                        "<Relationship Id=\"rId1\" "
+                        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/officeDocument\" Target=\"word/document.xml\"/>";
+  pkgtest::Entries entries;
+  std::string sectRefs;
+  int id = 1;
+  auto addRel = [&](const std::string& type, const std::string& target) {
+    std::string rid = "rId" + std::to_string(id++);
+    docRels += "<Relationship Id=\"" + rid +
+               "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+               type + "\" Target=\"" + target + "\"/>";
+    return rid;
+  };
+  std::vector<std::pair<std::string, std::string>> extra;
+  for (std::size_t i = 0; i < spec.headers.size(); ++i) {
+    std::string name = "header" + std::to_string(i + 1) + ".xml";
+    std::string rid = addRel("header", name);
+    sectRefs += "<w:headerReference w:type=\"" + std::string(i == 0 ? "default" : "first") +
+                "\" r:id=\"" + rid + "\"/>";
+    types += "<Override PartName=\"/word/" + name +
+             "\" "
+             "ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>";
+    extra.emplace_back("word/" + name, Part("w:hdr", spec.headers[i]));
+  }
+  for (std::size_t i = 0; i < spec.footers.size(); ++i) {
+    std::string name = "footer" + std::to_string(i + 1) + ".xml";
+    std::string rid = addRel("footer", name);
+    sectRefs += "<w:footerReference w:type=\"" + std::string(i == 0 ? "default" : "first") +
+                "\" r:id=\"" + rid + "\"/>";
+    types += "<Override PartName=\"/word/" + name +
+             "\" "
+             "ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
+    extra.emplace_back("word/" + name, Part("w:ftr", spec.footers[i]));
+  }
+  if (!spec.styles.empty()) {
+    addRel("styles", "styles.xml");
+    types +=
+        "<Override PartName=\"/word/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/"
+        ">";
+    extra.emplace_back("word/styles.xml", Part("w:styles", spec.styles));
+  }
+  if (!spec.theme.empty()) {
+    addRel("theme", "theme/theme1.xml");
+    types +=
+        "<Override PartName=\"/word/theme/theme1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>";
+    extra.emplace_back(
+        "word/theme/theme1.xml",
+        Part("a:theme name=\"T\"", "<a:themeElements><a:fontScheme name=\"F\">" + spec.theme +
+                                       "</a:fontScheme></a:themeElements>"));
+  }
+  if (!spec.eastAsiaLang.empty()) {
+    addRel("settings", "settings.xml");
+    types +=
+        "<Override PartName=\"/word/settings.xml\" "
+        "ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>";
+    extra.emplace_back("word/settings.xml",
+                       Part("w:settings", "<w:themeFontLang w:val=\"en-US\" w:eastAsia=\"" +
+                                              spec.eastAsiaLang + "\"/>"));
+  }
+  if (spec.pages > 0) {
+    pkgRels +=
+        "<Relationship Id=\"rId2\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "extended-properties\" Target=\"docProps/app.xml\"/>";
+    types +=
+        "<Override PartName=\"/docProps/app.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
+    extra.emplace_back(
+        "docProps/app.xml",
+        "<?xml version=\"1.0\"?><Properties "
+        "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+        "<Pages>" +
+            std::to_string(spec.pages) + "</Pages></Properties>");
+  }
+  types += "</Types>";
+  std::string body = spec.body + "<w:sectPr>" + sectRefs +
+                     "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+                     "w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"851\" "
+                     "w:footer=\"992\" w:gutter=\"0\"/></w:sectPr>";
+  entries.emplace_back("[Content_Types].xml", types);
+  entries.emplace_back("_rels/.rels", pkgRels + "</Relationships>");
+  entries.emplace_back("word/document.xml", Part("w:document", "<w:body>" + body + "</w:body>"));
+  entries.emplace_back("word/_rels/document.xml.rels", docRels + "</Relationships>");
+  for (auto& e : extra) entries.push_back(std::move(e));
+  return pkgtest::WriteZip(path, entries);
+}
+
+inline std::map<std::string, std::string> Parts(const QString& path) {
+  std::map<std::string, std::string> out;
+  for (auto& [name, bytes] : pkgtest::ReadZip(path)) out[name] = bytes;
+  return out;
+}
+
+// The text of every paragraph in a part, paragraphs joined with "|", tabs as "\t", breaks as "\n";
+// paragraphs of text boxes are listed where they occur.
+inline std::string PartText(const std::string& xml) {
+  pugi::xml_document doc;
+  if (!doc.load_string(xml.c_str())) return "<bad xml>";
+  std::string out;
+  bool first = true;
+  for (pugi::xpath_node p : doc.select_nodes("//w:p")) {
+    if (!first) out += "|";
+    first = false;
+    // Only this paragraph's own runs, not those of a nested text box paragraph.
+    std::vector<pugi::xml_node> stack{p.node()};
+    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+      for (pugi::xml_node e = n.first_child(); e; e = e.next_sibling()) {
+        std::string name = e.name();
+        if (name == "w:p") continue;
+        if (name == "w:t") out += e.text().get();
+        if (name == "w:tab") out += "\t";
+        if (name == "w:br") out += "\n";
+        walk(e);
+      }
+    };
+    walk(p.node());
+  }
+  return out;
+}
+
+inline QString CorpusDir() {
+  const QByteArray env = qgetenv("WB_CORPUS_DIR");
+  return env.isEmpty() ? QStringLiteral(WB_CORPUS_DIR) : QString::fromLocal8Bit(env);
+}
+
+// A paragraph with one run per text, each optionally with run properties.
+inline std::string P(std::initializer_list<std::pair<std::string, std::string>> runs,
+                     const std::string& pPr = "") {
+  std::string s = "<w:p>" + pPr;
+  for (auto& [rPr, text] : runs)
+    s += "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") +
+         "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+  return s + "</w:p>";
+}
+inline std::string P(const std::string& text) {
+  return P({{"", text}});
+}
+
+}  // namespace wordtest
