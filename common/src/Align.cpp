@@ -42,7 +42,10 @@ void AlignChildren(QWidget* parent) {
   int order = 0;
   for (QObject* o : parent->children()) {
     auto* w = qobject_cast<QWidget*>(o);
+    // A child takes part once it is shown, or shown explicitly while its parent is hidden; one that
+    // was only created keeps its designed size until then.
     if (!w || w->isWindow() || w->isHidden()) continue;
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
     switch (GetAlign(w)) {
       case TAlign::alTop:
         tops.push_back({w, order});

@@ -1,2 +1,4 @@
 // A shared library without the module exports.
-extern "C" __attribute__((visibility("default"))) int NotAModuleAnswer() { return 42; }
+extern "C" __attribute__((visibility("default"))) int NotAModuleAnswer() {
+  return 42;
+}

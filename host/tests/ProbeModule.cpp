@@ -3,13 +3,14 @@
 //   Arranger.so  also provides IArranger (docks forms like the real one, without sizing);
 //   Probe.so     also provides INotifier (logs, then delivers to every module).
 // Further switches: $WB_PROBE_THROW names a library file whose Init and final throw;
-// $WB_PROBE_QUIT_MS makes Probe.so close the main window that many milliseconds after Init;
-// $WB_PROBE_SHOT makes it save a picture of the main window first.
-#include <QFile>
-#include <QTimer>
+// $WB_PROBE_QUIT_MS makes Probe.so close the main window that many milliseconds after Init,
+// logging its caption and size first (other copies close it three times later, as a fallback);
+// $WB_PROBE_SHOT makes Probe.so save a picture of the main window first.
 #include <common/CommonIntf.h>
 #include <common/QuiltModule.h>
 #include <keystone/Factory.h>
+#include <QFile>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -22,7 +23,9 @@ void ProbeLog(const QString& event) {
   f.write((common::ThisLibraryFileName() + QLatin1Char(' ') + event + QLatin1Char('\n')).toUtf8());
 }
 
-bool IsNamed(const char* name) { return common::ThisLibraryFileName() == QLatin1String(name); }
+bool IsNamed(const char* name) {
+  return common::ThisLibraryFileName() == QLatin1String(name);
+}
 
 void MaybeThrow(const char* what) {
   if (qEnvironmentVariable("WB_PROBE_THROW") == common::ThisLibraryFileName())
@@ -85,6 +88,11 @@ class TProbeMod : public common::TQuiltModule {
     ProbeLog(QStringLiteral("Init"));
     MaybeThrow("Init");
     const int quitMs = qEnvironmentVariableIntValue("WB_PROBE_QUIT_MS");
+    if (quitMs > 0 && !IsNamed("Probe.so")) {
+      QTimer::singleShot(3 * quitMs, [] {
+        if (auto main = keystone::TryGet<common::IMainForm>()) main->GetForm()->close();
+      });
+    }
     if (IsNamed("Probe.so") && quitMs > 0) {
       QTimer::singleShot(quitMs, [] {
         auto main = keystone::TryGet<common::IMainForm>();

@@ -40,6 +40,7 @@ void TArrangerImpl::AddForm(QWidget* form) {
 
   form->setParent(m, Qt::Widget);  // also drops any window frame
   form->show();
+  common::AlignChildren(m);  // a hidden main window gets no events that would do it
 }
 
 void TArrangerImpl::RemoveForm(QWidget* form) {

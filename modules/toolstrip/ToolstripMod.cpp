@@ -1,4 +1,5 @@
 // The "Toolstrip" module: docks the button bar at the bottom of the main window.
+#include <common/Align.h>
 #include <common/CommonIntf.h>
 #include <common/QuiltModule.h>
 
@@ -12,6 +13,7 @@ class TToolstripMod : public common::TQuiltModule {
       arranger->AddForm(form);
       // Below every other bottom-aligned form.
       form->move(form->x(), 1000);
+      common::AlignChildren(form->parentWidget());
     }
     common::TQuiltModule::Init();
   }

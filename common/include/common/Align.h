@@ -17,7 +17,9 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom
 TAlign GetAlign(const QWidget* w);
 void SetAlign(QWidget* w, TAlign align);
 
-// Places the visible direct children of `parent` that have an alignment.
+// Places the shown direct children of `parent` that have an alignment (children that were created
+// but never shown keep their size until they are shown). Needed after changes made while the
+// parent is hidden, which send no events: TAlignHost cannot see them.
 void AlignChildren(QWidget* parent);
 
 // Keeps a parent's aligned children laid out: on resize, on children added, removed, shown,
