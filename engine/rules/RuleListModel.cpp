@@ -160,13 +160,16 @@ void TRuleListModel::ClearRules() {
   Changed();
 }
 
-bool TRuleListModel::EditItem(TInspModel& rule, TInspItem& item, const QString& value) {
+bool ApplyEdit(const TEditEvent& onEdit, TInspModel& rule, TInspItem& item, const QString& value) {
   bool accept = true;
-  if (OnInspEdit) OnInspEdit(rule, item, value, accept);
-  if (accept) {
-    item.SetValueAndIndex(value);
-    Changed();
-  }
+  if (onEdit) onEdit(rule, item, value, accept);
+  if (accept) item.SetValueAndIndex(value);
+  return accept;
+}
+
+bool TRuleListModel::EditItem(TInspModel& rule, TInspItem& item, const QString& value) {
+  const bool accept = ApplyEdit(OnInspEdit, rule, item, value);
+  if (accept) Changed();
   return accept;
 }
 

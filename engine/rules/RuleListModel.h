@@ -95,6 +95,10 @@ class TRuleListModel {
   void Swap(int a, int b);
 };
 
+// An edit as an inspector makes it: the edit event decides (Accept starts true); an accepted
+// value is stored, a combo box also taking the index of a listed value.
+bool ApplyEdit(const TEditEvent& onEdit, TInspModel& rule, TInspItem& item, const QString& value);
+
 // Re-captions the first selected entry after `item` of its rule was edited to `value` (the
 // handler the three kinds give OnInspEdit). Returns whether the caption was set.
 bool RecaptionOnEdit(TRuleListModel& list, const TInspItem& item, const QString& value);
