@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-docx python3-openpyxl python3-pptx
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
-  fonts-noto-cjk xvfb xauth zip unzip
+  fonts-noto-cjk xvfb xauth zip unzip x11-apps
 )
 
 missing=()
