@@ -43,7 +43,7 @@ pugi::xml_node SplitRunBefore(pugi::xml_node child) {
   pugi::xml_node run = child.parent();
   bool first = true;
   for (pugi::xml_node c = run.first_child(); c && c != child; c = c.next_sibling())
-    if (!Is(c, "w:rPr")) first = false;
+    if (c.type() == pugi::node_element && !Is(c, "w:rPr")) first = false;
   if (first) return run;
   pugi::xml_node tail = run.parent().insert_child_after("w:r", run);
   for (pugi::xml_attribute a = run.first_attribute(); a; a = a.next_attribute())
@@ -85,7 +85,7 @@ pugi::xml_node NewRunLike(pugi::xml_node parent, pugi::xml_node before, pugi::xm
 
 bool IsEmptyRun(pugi::xml_node r) {
   for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling())
-    if (!Is(c, "w:rPr")) return false;
+    if (c.type() == pugi::node_element && !Is(c, "w:rPr")) return false;
   return true;
 }
 
@@ -279,7 +279,10 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
   const int len = static_cast<int>(seg.text.size());
   int pos = 0;
   while (pos < len) {
-    QRegularExpressionMatch m = re.match(seg.text, pos);
+    // The text comes from QString::fromUtf8 and is valid UTF-16; checking it again at every
+    // offset would make long stories quadratic.
+    QRegularExpressionMatch m = re.match(seg.text, pos, QRegularExpression::NormalMatch,
+                                         QRegularExpression::DontCheckSubjectStringMatchOption);
     if (!m.hasMatch()) break;
     int s = static_cast<int>(m.capturedStart()), e = static_cast<int>(m.capturedEnd());
     if (e == s || seg.text.mid(s, e - s).contains(kStoryEnd) ||

@@ -156,7 +156,8 @@ inline std::map<std::string, std::string> Parts(const QString& path) {
 // paragraphs of text boxes are listed where they occur.
 inline std::string PartText(const std::string& xml) {
   pugi::xml_document doc;
-  if (!doc.load_string(xml.c_str())) return "<bad xml>";
+  if (!doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata))
+    return "<bad xml>";
   std::string out;
   bool first = true;
   for (pugi::xpath_node p : doc.select_nodes("//w:p")) {
