@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
+#include <limits>
 
 using rules::TInspItem;
 using rules::TItemKind;
@@ -47,6 +48,14 @@ QIcon Swatch(const QColor& color) {
   }
   p.drawRect(1, 1, 13, 13);
   return QIcon(pixmap);
+}
+
+// Line edits hold rule values of any length (the default limit would cut long find texts).
+QLineEdit* NewLineEdit(QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setFrame(false);
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  return edit;
 }
 
 QWidget* Row(QWidget* parent, QHBoxLayout** layout) {
@@ -128,8 +137,7 @@ QWidget* TInsp::MakeEditor(TInspItem& item, const QList<QIcon>& styleGlyphs) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return label;
       }
-      auto* edit = new QLineEdit(this);
-      edit->setFrame(false);
+      auto* edit = NewLineEdit(this);
       connect(edit, &QLineEdit::textEdited, this, [this, it](const QString& t) { Commit(*it, t); });
       return edit;
     }
@@ -170,8 +178,7 @@ QWidget* TInsp::MakeEditor(TInspItem& item, const QList<QIcon>& styleGlyphs) {
       auto* swatch = new QToolButton(box);
       swatch->setObjectName(QStringLiteral("swatch"));
       swatch->setAutoRaise(true);
-      auto* edit = new QLineEdit(box);
-      edit->setFrame(false);
+      auto* edit = NewLineEdit(box);
       layout->addWidget(swatch);
       layout->addWidget(edit, 1);
       connect(edit, &QLineEdit::textEdited, this, [this, it](const QString& t) { Commit(*it, t); });
@@ -226,8 +233,7 @@ QWidget* TInsp::MakeEditor(TInspItem& item, const QList<QIcon>& styleGlyphs) {
     case TItemKind::Button: {
       QHBoxLayout* layout = nullptr;
       QWidget* box = Row(this, &layout);
-      auto* edit = new QLineEdit(box);
-      edit->setFrame(false);
+      auto* edit = NewLineEdit(box);
       auto* button = new QToolButton(box);
       button->setObjectName(QStringLiteral("button"));
       button->setText(item.ButtonCaption);

@@ -63,9 +63,10 @@ TListBoxFrame::TListBoxFrame(QWidget* parent) : QWidget(parent) {
   };
   model_.CaptionMetrics = [this] {
     const QFontMetrics metrics(lst1->font());
-    return rules::TCaptionMetrics{lst1->viewport()->width(), [metrics](const QString& text) {
-                                    return metrics.horizontalAdvance(text);
-                                  }};
+    // Before the list is first laid out its size means nothing: use the panel's width.
+    const int width = lst1->isVisible() ? lst1->viewport()->width() : 221 - 2 * lst1->frameWidth();
+    return rules::TCaptionMetrics{
+        width, [metrics](const QString& text) { return metrics.horizontalAdvance(text); }};
   };
 }
 

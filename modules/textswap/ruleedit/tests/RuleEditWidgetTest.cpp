@@ -341,6 +341,27 @@ TEST(RuleEditKinds, OneFileHoldsAllKinds) {
   }
 }
 
+TEST(RuleEditKinds, VeryLongFindTextIsShownEditedAndCaptionedWhole) {
+  TPPTTextRepForm form;  // never shown: captions use the panel's width
+  const QString longText = QString(200000, QChar(0x6587)) + QString::fromUtf8("😀&\"<");
+  TPPTTextRepForm source;
+  TInsp* from = source.lbInspFm1->AddRule();
+  from->EditItem(*Item(from, "", "原文本"), longText);
+  ASSERT_TRUE(form.lbInspFm1->ImportRules(rules::WrapRules(source.lbInspFm1->ExportRules())));
+  TInsp* insp = form.lbInspFm1->Insp();
+  ASSERT_NE(insp, nullptr);
+  auto* edit = EditorWidget<QLineEdit>(insp, Item(insp, "", "原文本"));
+  EXPECT_EQ(edit->text(), longText);
+  edit->end(false);
+  QTest::keyClicks(edit, "z");
+  EXPECT_EQ(ValueOf(Item(insp, "", "原文本")), longText + "z");
+  const QString caption = form.lbInspFm1->lst1->item(0)->text();
+  EXPECT_TRUE(caption.endsWith(QString::fromUtf8("…]->文本"))) << caption.left(40).toStdString();
+  const QFontMetrics metrics(form.lbInspFm1->lst1->font());
+  EXPECT_LE(metrics.horizontalAdvance(caption), 221);
+  EXPECT_GT(caption.size(), 6);
+}
+
 TEST(RuleEditBase, PlainEntries) {
   TListBoxFrame frame;
   frame.AskYesNo = [](QWidget*, const QString&, const QString&) { return true; };
