@@ -1,0 +1,140 @@
+// Outputs of the engine open in LibreOffice: converted headless, they keep the slide and shape
+// counts of their sources. Legacy .ppt files run through the converter both ways.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <pugixml.hpp>
+
+#include "ppt/PPTTextRep.h"
+#include "ppt/tests/PptTestUtil.h"
+
+using namespace ppttest;
+
+namespace {
+
+std::shared_ptr<rules::TInspModel> Rule(const QString& find, const QString& replacement,
+                                        bool format) {
+  auto rule = rules::NewRule(rules::TRuleKind::PPT);
+  rules::FindItem(*rule, QString(), QStringLiteral("原文本"))->SetValue(find);
+  rules::FindItem(*rule, QString(), QStringLiteral("新文本"))->SetValue(replacement);
+  if (format) {
+    rules::FindItem(*rule, QString(), QStringLiteral("新文本带格式"))->SetValue("true");
+    rules::FindItem(*rule, QStringLiteral("新文本带格式"), QStringLiteral("风格"))
+        ->SetValue("bold,fsShadow");
+    rules::FindItem(*rule, QStringLiteral("新文本带格式"), QStringLiteral("文本色"))
+        ->SetValue("255");
+    rules::FindItem(*rule, QStringLiteral("新文本带格式"), QStringLiteral("字体"))
+        ->SetValue("Arial");
+  }
+  return rule;
+}
+
+bool HaveOffice() {
+  return !QStandardPaths::findExecutable("soffice").isEmpty();
+}
+
+// Slides of an .odp and the number of drawing objects on each.
+std::vector<int> SlideShapes(const QString& odp) {
+  std::vector<int> out;
+  for (auto& [name, bytes] : pkgtest::ReadZip(odp)) {
+    if (name != "content.xml") continue;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.data(), bytes.size())) return out;
+    for (pugi::xpath_node page : doc.select_nodes("//*[local-name()='page']")) {
+      int n = 0;
+      for (pugi::xml_node c = page.node().first_child(); c; c = c.next_sibling())
+        if (std::string_view(c.name()).starts_with("draw:")) ++n;
+      out.push_back(n);
+    }
+  }
+  return out;
+}
+
+TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
+  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice not installed";
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath("in");
+  QDir(dir.path()).mkpath("out");
+  Deck deck = TextBoxDeck({"Hello e world", "公司 e 公司"});
+  deck.slides.push_back(Placeholder(2, " type=\"title\"", Para(TextRun("Title e"))) +
+                        Placeholder(3, " idx=\"1\"", Para(TextRun("line e")) + Para(TextRun("e"))));
+  ASSERT_TRUE(WriteDeck(dir.filePath("in/fixture.pptx"), deck));
+  for (const char* name : {"typical.pptx", "with_japanese.pptx"})
+    QFile::copy(CorpusDir() + "/pptx/" + name, dir.filePath(QString("in/") + name));
+
+  TPPTTextRep rep;
+  const rules::TRuleList rules = {Rule("e", QStringLiteral("ë"), true),
+                                  Rule(QStringLiteral("公司"), QStringLiteral("集团"), false)};
+  const run::Json options = {
+      {"outtype", 2}, {"outsuffix", ""}, {"outdir", dir.filePath("out").toStdString()}};
+  QStringList inputs;
+  for (const QString& name : QDir(dir.filePath("in")).entryList({"*.pptx"}, QDir::Files)) {
+    run::Json row = {{"文件名", dir.filePath("in/" + name).toStdString()}};
+    run::Json result;
+    rep.ProcessFile(0, &row, result, &options, rules, {});
+    ASSERT_TRUE(result.contains("状态")) << name.toStdString();
+    EXPECT_TRUE(QString::fromStdString(result["状态"].get<std::string>()).startsWith("替换"));
+    // Sources and outputs go to LibreOffice under different names in one run.
+    const QString out = dir.filePath("out/" + name), renamed = dir.filePath("out/out_" + name);
+    ASSERT_TRUE(QFile::rename(out, renamed));
+    inputs << dir.filePath("in/" + name) << renamed;
+  }
+
+  QProcess office;
+  office.setProcessChannelMode(QProcess::MergedChannels);
+  office.start("soffice",
+               QStringList{"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+                           "--norestore", "--convert-to", "odp", "--outdir", dir.filePath("odp")} +
+                   inputs);
+  ASSERT_TRUE(office.waitForFinished(240000));
+  EXPECT_EQ(office.exitCode(), 0) << office.readAll().toStdString();
+  for (const QString& name : QDir(dir.filePath("in")).entryList({"*.pptx"}, QDir::Files)) {
+    const QString base = QFileInfo(name).completeBaseName();
+    const std::vector<int> before = SlideShapes(dir.filePath("odp/" + base + ".odp"));
+    const std::vector<int> after = SlideShapes(dir.filePath("odp/out_" + base + ".odp"));
+    EXPECT_FALSE(before.empty()) << name.toStdString();
+    EXPECT_EQ(after, before) << name.toStdString();
+  }
+}
+
+TEST(PptLibreOffice, LegacyPresentationIsProcessedBothWays) {
+  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice not installed";
+  const QString sample = CorpusDir() + "/legacy/SampleShow.ppt";
+  if (!QFile::exists(sample)) GTEST_SKIP() << "corpus not found";
+  QTemporaryDir dir;
+  const QString source = dir.filePath("SampleShow.ppt");
+  ASSERT_TRUE(QFile::copy(sample, source));
+  TPPTTextRep rep;
+  const run::Json options = {{"outtype", 1}, {"outsuffix", "_new"}, {"outdir", ""}};
+  run::Json row = {{"文件名", source.toStdString()}}, result;
+  rep.ProcessFile(0, &row, result, &options, {Rule("e", "E", false)}, {});
+  ASSERT_TRUE(result.contains("状态"));
+  const QString status = QString::fromStdString(result["状态"].get<std::string>());
+  EXPECT_TRUE(status.startsWith("替换") && status != QStringLiteral("替换0次"))
+      << status.toStdString();
+  // Written back in the legacy format (an OLE compound file); the source is untouched.
+  const std::string output = Slurp(dir.filePath("SampleShow_new.ppt"));
+  EXPECT_EQ(output.substr(0, 4), std::string("\xD0\xCF\x11\xE0"));
+  EXPECT_EQ(Slurp(source), Slurp(sample));
+}
+
+TEST(PptLibreOffice, EncryptedLegacyPresentationFailsToOpen) {
+  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice not installed";
+  const QString hostile = CorpusDir() + "/broken/Password_Protected-hello.ppt";
+  if (!QFile::exists(hostile)) GTEST_SKIP() << "corpus not found";
+  QTemporaryDir dir;
+  const QString source = dir.filePath("locked.ppt");
+  ASSERT_TRUE(QFile::copy(hostile, source));
+  const std::string before = Slurp(source);
+  TPPTTextRep rep;
+  run::Json row = {{"文件名", source.toStdString()}}, result;
+  std::vector<QString> log;
+  rep.ProcessFile(0, &row, result, nullptr, {Rule("e", "E", false)},
+                  [&](const QString& f, const QVariantList&) { log.push_back(f); });
+  EXPECT_EQ(result["状态"], "打开失败");
+  EXPECT_EQ(log, std::vector<QString>{QStringLiteral("[失败] 打开失败: %s")});
+  EXPECT_EQ(Slurp(source), before);
+}
+
+}  // namespace
