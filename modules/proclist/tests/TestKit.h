@@ -35,8 +35,10 @@ class TRecordingNotifier : public common::INotifier {
   }
   void Notify(int msg, common::IInterfacePtr sender, int param) override {
     sent.push_back({msg, std::move(sender), param});
+    if (onNotify) onNotify(sent.back());
   }
   std::vector<Notification> sent;
+  std::function<void(const Notification&)> onNotify;
 };
 
 class TTestConfigStore : public common::IConfigStore {

@@ -1,0 +1,54 @@
+#pragma once
+// Helpers for adding files: size text, file size, folder walk, folder browser and file-mask
+// matching. Kept free of any service so the benchmark and the tests use them directly.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace zm {
+
+// Size of a file as a number text and a unit text ("1.5" + "M", "812" + ""). Sizes of at least
+// 1 KiB are divided down to K, M, G or T and written with `decimals` decimals, rounded half away
+// from zero; smaller and negative sizes stay plain decimals.
+struct SizeText {
+  QString number;
+  QString unit;
+  QString Joined() const { return number + unit; }
+};
+SizeText FormatFileSize(int decimals, qint64 size);
+
+// Byte size of the file at `path` (symbolic links followed); -1 for a folder, a bare drive name or
+// anything that does not exist.
+qint64 GetFileSize(const QString& path);
+
+// Called for every entry: full path, whether it is a folder, the caller's value. True stops the
+// walk.
+using WalkCallback = std::function<bool(const QString& path, bool isFolder, int user)>;
+
+// Walks `folder` and calls `callback` for every entry whose name matches `pattern` ("*.*" and "*"
+// take every entry; hidden entries included). Sub-folders are walked depth first where they are
+// met when `recursive` is set; they are reported themselves only with `reportFolders`. A folder
+// that cannot be read contributes nothing and the walk goes on; a folder reached again through a
+// symbolic link below itself is not walked a second time. Returns true when the callback stopped
+// the walk.
+bool WalkFolder(const QString& folder, const QString& pattern, bool recursive, int user,
+                const WalkCallback& callback, bool reportFolders);
+
+// Asks the user for a folder, starting in `initialFolder`. False, with `folder` emptied, when the
+// user cancelled.
+bool BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder,
+                     bool allowNewFolder, QString& folder);
+
+// `text` without every repetition of `suffix` at its end; a text equal to the suffix stays.
+QString StripTrailing(const QString& text, const QString& suffix);
+
+// Whether the whole `name` matches the file mask: "*" any run of characters, "?" one character,
+// "[abc]" / "[a-z]" one character of the set, "[!abc]" one character outside it; case ignored.
+bool MatchesMask(const QString& name, const QString& mask);
+
+// The file-name part of a path: everything after the last separator.
+QString FileNamePart(const QString& path);
+
+}  // namespace zm
