@@ -1,0 +1,104 @@
+#include "BatchRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <thread>
+
+namespace cli {
+namespace {
+
+QString PathKey(const QString& path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();  // empty when it does not exist yet
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+int Root(std::vector<int>& parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> GroupDependentFiles(const QStringList& sources,
+                                                  const QStringList& targets) {
+  const int n = static_cast<int>(sources.size());
+  std::vector<int> parent(n);
+  std::iota(parent.begin(), parent.end(), 0);
+  QHash<QString, int> owner;  // path -> first file that touches it
+  const auto touch = [&](const QString& path, int i) {
+    const QString key = PathKey(path);
+    const auto it = owner.constFind(key);
+    if (it == owner.constEnd()) {
+      owner.insert(key, i);
+      return;
+    }
+    const int a = Root(parent, *it), b = Root(parent, i);
+    parent[std::max(a, b)] = std::min(a, b);
+  };
+  for (int i = 0; i < n; ++i) {
+    touch(sources[i], i);
+    if (i < targets.size() && !targets[i].isEmpty()) touch(targets[i], i);
+  }
+  std::vector<std::vector<int>> groups;
+  std::vector<int> groupOfRoot(n, -1);
+  for (int i = 0; i < n; ++i) {
+    const int root = Root(parent, i);
+    if (groupOfRoot[root] < 0) {
+      groupOfRoot[root] = static_cast<int>(groups.size());
+      groups.emplace_back();
+    }
+    groups[groupOfRoot[root]].push_back(i);
+  }
+  return groups;
+}
+
+void RunBatch(const QStringList& files, const std::vector<std::vector<int>>& groups, int jobs,
+              const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome) {
+  const size_t n = static_cast<size_t>(files.size());
+  std::vector<std::optional<TFileOutcome>> outcomes(n);
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::atomic<size_t> nextGroup{0};
+
+  const auto work = [&] {
+    std::unique_ptr<TFileProcessor> processor;
+    for (size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
+      for (int index : groups[g]) {
+        if (!processor) processor = makeProcessor();
+        TFileOutcome outcome = processor->Process(files[index]);
+        {
+          std::lock_guard lock(mutex);
+          outcomes[static_cast<size_t>(index)] = std::move(outcome);
+        }
+        ready.notify_one();
+      }
+    }
+  };
+
+  const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(groups.size())));
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(threads));
+  for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+
+  for (size_t i = 0; i < n; ++i) {
+    TFileOutcome outcome;
+    {
+      std::unique_lock lock(mutex);
+      ready.wait(lock, [&] { return outcomes[i].has_value(); });
+      outcome = std::move(*outcomes[i]);
+      outcomes[i].reset();
+    }
+    onOutcome(static_cast<int>(i), outcome);
+  }
+  for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace cli

@@ -1,0 +1,28 @@
+#pragma once
+// Runs a list of files on worker threads and hands the outcomes back in list order.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "FileProcessor.h"
+
+namespace cli {
+
+// Files that touch the same path (one's target is another's source, two share a target, or the
+// same file is listed twice) must run one after the other in list order, or the result would
+// depend on timing. Returns groups of indices into `sources`; each group is in list order and
+// the groups are ordered by their first index.
+std::vector<std::vector<int>> GroupDependentFiles(const QStringList& sources,
+                                                  const QStringList& targets);
+
+using ProcessorFactory = std::function<std::unique_ptr<TFileProcessor>()>;
+using OutcomeHandler = std::function<void(int index, const TFileOutcome& outcome)>;
+
+// Processes `groups` on `jobs` threads, each with its own processor. `onOutcome` runs on the
+// calling thread for every file, in index order, as soon as that file and all before it are done.
+void RunBatch(const QStringList& files, const std::vector<std::vector<int>>& groups, int jobs,
+              const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome);
+
+}  // namespace cli

@@ -1,0 +1,161 @@
+#include "CliOptions.h"
+
+#include <functional>
+#include <map>
+
+namespace cli {
+namespace {
+
+bool ParseInt(const QString& text, int low, int high, int* value) {
+  bool ok = false;
+  const int v = text.toInt(&ok);
+  if (!ok || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+run::Json TCliOptions::SaveOptions() const {
+  run::Json record = run::Json::object();
+  record["outtype"] = outType;
+  record["outsuffix"] = suffix.toStdString();
+  record["outdir"] = outDir.trimmed().toStdString();
+  return record;
+}
+
+bool ParseArguments(const QStringList& args, TCliOptions* options, QString* error) {
+  TCliOptions o;
+  bool typeGiven = false;
+  const auto fail = [&](const QString& text) {
+    *error = text;
+    return false;
+  };
+  // Options that take a value, by short and long name.
+  using Setter = std::function<bool(const QString&)>;
+  const std::map<QString, Setter> valued = {
+      {"r",
+       [&](const QString& v) {
+         o.ruleFiles << v;
+         return true;
+       }},
+      {"t",
+       [&](const QString& v) {
+         typeGiven = true;
+         return ParseInt(v, 0, 2, &o.outType) ||
+                fail(QStringLiteral("输出方式 (-t) 只能是 0、1 或 2：%1").arg(v));
+       }},
+      {"s",
+       [&](const QString& v) {
+         o.suffix = v;
+         return true;
+       }},
+      {"d",
+       [&](const QString& v) {
+         o.outDir = v;
+         return true;
+       }},
+      {"m",
+       [&](const QString& v) {
+         o.masks << v;
+         return true;
+       }},
+      {"j",
+       [&](const QString& v) {
+         return ParseInt(v, 1, 1024, &o.jobs) ||
+                fail(QStringLiteral("并行数 (-j) 必须是 1 到 1024 的整数：%1").arg(v));
+       }},
+  };
+  const std::map<QString, QString> longNames = {
+      {"rules", "r"}, {"outtype", "t"}, {"suffix", "s"},    {"outdir", "d"},
+      {"mask", "m"},  {"jobs", "j"},    {"recursive", "R"}, {"help", "h"}};
+
+  bool optionsEnded = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (optionsEnded || arg == u'-' || !arg.startsWith(u'-')) {
+      o.paths << arg;
+      continue;
+    }
+    if (arg == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    QString name, value;
+    bool hasValue = false;
+    if (arg.startsWith(QLatin1String("--"))) {
+      QString longName = arg.mid(2);
+      const qsizetype eq = longName.indexOf(u'=');
+      if (eq >= 0) {
+        value = longName.mid(eq + 1);
+        longName.truncate(eq);
+        hasValue = true;
+      }
+      const auto it = longNames.find(longName);
+      if (it == longNames.end()) return fail(QStringLiteral("未知选项：%1").arg(arg));
+      name = it->second;
+    } else {
+      name = arg.mid(1, 1);
+      if (arg.size() > 2) {  // "-j4"
+        value = arg.mid(2);
+        hasValue = true;
+      }
+    }
+    if (name == u'h' || name == u'R') {
+      if (hasValue) return fail(QStringLiteral("选项 %1 不带参数").arg(arg));
+      (name == u'h' ? o.help : o.recursive) = true;
+      continue;
+    }
+    const auto setter = valued.find(name);
+    if (setter == valued.end()) return fail(QStringLiteral("未知选项：%1").arg(arg));
+    if (!hasValue) {
+      if (i + 1 >= args.size()) return fail(QStringLiteral("选项 %1 缺少参数").arg(arg));
+      value = args[++i];
+    }
+    if (!setter->second(value)) return false;
+  }
+
+  if (o.help) {
+    *options = o;
+    return true;
+  }
+  // Naming an output folder without an output type means saving into it.
+  if (!typeGiven && !o.outDir.trimmed().isEmpty()) o.outType = 2;
+  if (o.ruleFiles.isEmpty()) return fail(QStringLiteral("缺少规则文件（-r 规则文件.xml）"));
+  if (o.outType == 2 && o.outDir.trimmed().isEmpty())
+    return fail(QStringLiteral("输出方式 2 需要输出目录（-d 目录）"));
+  if (o.paths.isEmpty()) return fail(QStringLiteral("缺少要处理的文件或文件夹"));
+  *options = o;
+  return true;
+}
+
+QString HelpText() {
+  return QStringLiteral(
+      "用法: textswap -r 规则文件.xml [-r 规则文件.xml …] [选项] 路径…\n"
+      "\n"
+      "按规则文件批量替换 Word (.doc .docx)、Excel (.xls .xlsx) 和 PowerPoint (.ppt .pptx)\n"
+      "文档中的文本。每个文件输出一行结果，与程序日志相同。\n"
+      "\n"
+      "选项:\n"
+      "  -r, --rules 文件       规则文件（规则列表\"出\"导出的 XML），可多次指定；必需。\n"
+      "                         每种文档只取属于自己的规则。\n"
+      "  -t, --outtype 0|1|2    保存方式: 0 覆盖原文件，1 原文件名加后缀（默认），\n"
+      "                         2 保存到指定目录。\n"
+      "  -s, --suffix 后缀      保存方式 1 的文件名后缀，默认 \"_改\"。\n"
+      "  -d, --outdir 目录      保存方式 2 的目录，不存在时自动创建；只给 -d 时即为方式 2。\n"
+      "  -R, --recursive        搜索文件夹时包括子文件夹。\n"
+      "  -m, --mask 类型        文件夹中要处理的文件类型，以分号分隔，如 \"*.docx;*.xlsx\"；\n"
+      "                         默认六种文档类型。支持 * ? [a-z] [!abc]，不区分大小写。\n"
+      "  -j, --jobs N           同时处理的文件数，默认等于处理器数。\n"
+      "  -h, --help             显示本帮助。\n"
+      "\n"
+      "路径可以是文件或文件夹。结果按输入顺序输出到标准输出；进度显示在终端的标准错误上。\n"
+      "\n"
+      "退出状态: 0 全部成功，1 有文件失败，2 参数错误或规则文件无法读取。\n"
+      "\n"
+      "示例:\n"
+      "  textswap -r 规则.xml -R -j 2 报告/\n"
+      "  textswap -r 规则.xml -t 2 -d 输出 a.docx b.xls\n");
+}
+
+}  // namespace cli

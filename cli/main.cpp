@@ -1,0 +1,111 @@
+// textswap: replaces text in batches of Office documents from the command line, with the rule
+// files of the rule editor and the same engines as the program's window.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
+
+#include "BatchRun.h"
+#include "CliOptions.h"
+#include "FileCollect.h"
+#include "FileMask.h"
+#include "FileProcessor.h"
+#include "RuleSet.h"
+
+namespace {
+
+constexpr int kAllSucceeded = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kUsageError = 2;
+
+void Print(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+int UsageError(const QString& message) {
+  Print(stderr, QStringLiteral("textswap: %1\n用 textswap --help 查看用法。\n").arg(message));
+  return kUsageError;
+}
+
+// The "done k of n" line on a terminal's standard error; redrawn around every result line.
+class Progress {
+ public:
+  explicit Progress(int total) : total_(total), shown_(isatty(fileno(stderr)) == 1) {}
+  void Clear() {
+    if (shown_ && drawn_) Print(stderr, QStringLiteral("\r\033[K"));
+    drawn_ = false;
+  }
+  void Draw(int done) {
+    if (!shown_ || done >= total_) return;
+    Print(stderr, QStringLiteral("\r已完成 %1/%2").arg(done).arg(total_));
+    drawn_ = true;
+  }
+
+ private:
+  int total_;
+  bool shown_;
+  bool drawn_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  cli::TCliOptions options;
+  QString error;
+  if (!cli::ParseArguments(app.arguments().mid(1), &options, &error)) return UsageError(error);
+  if (options.help) {
+    Print(stdout, cli::HelpText());
+    return kAllSucceeded;
+  }
+
+  cli::TRuleTexts rules;
+  if (!cli::LoadRuleFiles(options.ruleFiles, &rules, &error)) return UsageError(error);
+
+  const run::Json saveOptions = options.SaveOptions();
+  if (options.outType == 2) {
+    // Made once up front: when it cannot be made no file can be saved.
+    const run::SaveTarget probe = run::ResolveSaveTarget(QStringLiteral("probe"), &saveOptions);
+    if (probe.folderMissing)
+      return UsageError(QStringLiteral("无法创建输出目录：%1").arg(options.outDir.trimmed()));
+  }
+
+  const QStringList masks =
+      options.masks.isEmpty() ? cli::DefaultMasks() : cli::SplitMasks(options.masks.join(u';'));
+  const cli::TCollected collected = cli::CollectFiles(options.paths, masks, options.recursive);
+  for (const QString& path : collected.skipped)
+    Print(stderr, QStringLiteral("textswap: 跳过（不在 -m 指定的文件类型中）：%1\n").arg(path));
+
+  QStringList files, targets;
+  for (const QString& path : collected.files) {
+    if (QFileInfo::exists(path) && !cli::KindOfPath(path)) {
+      Print(stderr, QStringLiteral("textswap: 跳过（不支持的文件类型）：%1\n").arg(path));
+      continue;
+    }
+    files << path;
+    targets << run::ResolveSaveTarget(path, &saveOptions).path;
+  }
+  if (files.isEmpty()) {
+    Print(stderr, QStringLiteral("textswap: 没有要处理的文件\n"));
+    return kAllSucceeded;
+  }
+
+  const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+  Progress progress(static_cast<int>(files.size()));
+  bool anyFailed = false;
+  cli::RunBatch(
+      files, cli::GroupDependentFiles(files, targets), jobs,
+      [&] { return std::make_unique<cli::TFileProcessor>(rules, saveOptions); },
+      [&](int index, const cli::TFileOutcome& outcome) {
+        progress.Clear();
+        for (const QString& line : outcome.lines) Print(stdout, line + u'\n');
+        anyFailed = anyFailed || !outcome.ok;
+        progress.Draw(index + 1);
+      });
+  progress.Clear();
+  return anyFailed ? kSomeFailed : kAllSucceeded;
+}

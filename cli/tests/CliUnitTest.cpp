@@ -1,0 +1,168 @@
+// The runner's pieces without documents: masks, the command line, the folder walk and the
+// grouping of files that must run in order.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "BatchRun.h"
+#include "CliOptions.h"
+#include "FileCollect.h"
+#include "FileMask.h"
+#include "FixtureTools.h"
+
+namespace {
+
+struct MaskCase {
+  const char* name;
+  const char* mask;
+  bool match;
+};
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << c.name << " ~ " << c.mask;
+}
+
+class Masks : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(Masks, MatchWholeNameIgnoringCase) {
+  const MaskCase& c = GetParam();
+  EXPECT_EQ(cli::MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Masks,
+    ::testing::Values(
+        MaskCase{"A.DOC", "*.doc", true}, MaskCase{"a.docx", "*.doc", false},
+        MaskCase{"a.doc", "*.docx", false}, MaskCase{"报告.docx", "*.DOCX", true},
+        MaskCase{".hidden.xlsx", "*.xlsx", true}, MaskCase{"a1.ppt", "a?.ppt", true},
+        MaskCase{"a.ppt", "a?.ppt", false}, MaskCase{"r7.doc", "r[0-9].doc", true},
+        MaskCase{"rx.doc", "r[0-9].doc", false}, MaskCase{"rx.doc", "r[!0-9].doc", true},
+        MaskCase{"r7.doc", "r[!0-9].doc", false}, MaskCase{"B.doc", "[a-c].doc", true},
+        MaskCase{"b.doc", "[A-C].doc", true}, MaskCase{"d.doc", "[abc].doc", false},
+        MaskCase{"[x.doc", "[x.doc", true}, MaskCase{"abcabc.doc", "*abc.doc", true},
+        MaskCase{"a.b.c.xlsx", "*.*.xlsx", true}, MaskCase{"", "*", true}, MaskCase{"x", "", false},
+        MaskCase{"aaa", "*a*a*a*", true}, MaskCase{"aa", "*a*a*a*", false}));
+
+TEST(MaskList, SplitsTrimsAndDropsEmpty) {
+  EXPECT_EQ(cli::SplitMasks(" *.docx; ;*.xlsx;"), QStringList({"*.docx", "*.xlsx"}));
+  EXPECT_EQ(cli::DefaultMasks().size(), 6);
+}
+
+struct ArgsCase {
+  std::vector<const char*> args;
+  bool ok;
+  int outType;
+  const char* outDir;
+  int jobs;
+};
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+  for (const char* a : c.args) *os << a << ' ';
+}
+
+class Arguments : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(Arguments, Parse) {
+  const ArgsCase& c = GetParam();
+  QStringList args;
+  for (const char* a : c.args) args << QString::fromUtf8(a);
+  cli::TCliOptions options;
+  QString error;
+  const bool ok = cli::ParseArguments(args, &options, &error);
+  ASSERT_EQ(ok, c.ok) << error.toStdString();
+  if (!ok) {
+    EXPECT_FALSE(error.isEmpty());
+    return;
+  }
+  EXPECT_EQ(options.outType, c.outType);
+  EXPECT_EQ(options.outDir, QString::fromUtf8(c.outDir));
+  EXPECT_EQ(options.jobs, c.jobs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Arguments,
+    ::testing::Values(ArgsCase{{"-r", "r.xml", "a.docx"}, true, 1, "", 0},
+                      ArgsCase{{"--rules=r.xml", "-t", "0", "a.docx"}, true, 0, "", 0},
+                      ArgsCase{{"-r", "r.xml", "-d", "out", "a"}, true, 2, "out", 0},
+                      ArgsCase{{"-r", "r.xml", "-t", "1", "-d", "out", "a"}, true, 1, "out", 0},
+                      ArgsCase{{"-r", "r.xml", "-j4", "--", "-a.docx"}, true, 1, "", 4},
+                      ArgsCase{{"-r", "r.xml", "--jobs", "2", "-R", "a"}, true, 1, "", 2},
+                      ArgsCase{{"a.docx"}, false, 0, "", 0},
+                      ArgsCase{{"-r", "r.xml"}, false, 0, "", 0},
+                      ArgsCase{{"-r", "r.xml", "-t", "3", "a"}, false, 0, "", 0},
+                      ArgsCase{{"-r", "r.xml", "-t", "x", "a"}, false, 0, "", 0},
+                      ArgsCase{{"-r", "r.xml", "-t", "2", "a"}, false, 0, "", 0},
+                      ArgsCase{{"-r", "r.xml", "-j", "0", "a"}, false, 0, "", 0},
+                      ArgsCase{{"-r", "r.xml", "--bogus", "a"}, false, 0, "", 0},
+                      ArgsCase{{"-r", "r.xml", "-x", "a"}, false, 0, "", 0},
+                      ArgsCase{{"a", "-r"}, false, 0, "", 0}));
+
+TEST(ArgumentsMore, RepeatedOptionsAccumulateAndSaveOptionsFollow) {
+  cli::TCliOptions o;
+  QString error;
+  ASSERT_TRUE(cli::ParseArguments({"-r", "a.xml", "--rules", "b.xml", "-m", "*.docx", "-m",
+                                   "*.xlsx", "-s", " _x ", "-t", "1", "p", "q"},
+                                  &o, &error));
+  EXPECT_EQ(o.ruleFiles, QStringList({"a.xml", "b.xml"}));
+  EXPECT_EQ(o.masks, QStringList({"*.docx", "*.xlsx"}));
+  EXPECT_EQ(o.paths, QStringList({"p", "q"}));
+  const run::Json record = o.SaveOptions();
+  EXPECT_EQ(record.dump(), R"({"outtype":1,"outsuffix":" _x ","outdir":""})");
+  cli::TCliOptions help;
+  ASSERT_TRUE(cli::ParseArguments({"--help"}, &help, &error));
+  EXPECT_TRUE(help.help);
+  EXPECT_TRUE(cli::HelpText().contains(QStringLiteral("用法")));
+}
+
+class Collect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    for (const char* name : {"b.docx", "a.DOCX", ".h.xlsx", "notes.txt", "sub/c.pptx",
+                             "sub/deep/d.doc", "z.docx/inside.docx"}) {
+      const QString path = dir_.filePath(QString::fromUtf8(name));
+      QDir().mkpath(QFileInfo(path).path());
+      ASSERT_TRUE(fixture::WriteAll(path, "x"));
+    }
+    // A link back to the top: a recursive walk must not loop.
+    QFile::link(dir_.path(), dir_.filePath("sub/loop"));
+  }
+  QString P(const char* rel) const { return dir_.filePath(QString::fromUtf8(rel)); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(Collect, FolderWalkByNameWithMasksAndRecursion) {
+  const QString root = dir_.path();
+  auto flat = cli::CollectFiles({root}, cli::DefaultMasks(), false);
+  EXPECT_EQ(flat.files, QStringList({P(".h.xlsx"), P("a.DOCX"), P("b.docx")}));
+
+  auto deep = cli::CollectFiles({root + "/"}, cli::DefaultMasks(), true);
+  EXPECT_EQ(deep.files, QStringList({P(".h.xlsx"), P("a.DOCX"), P("b.docx"), P("sub/c.pptx"),
+                                     P("sub/deep/d.doc"), P("z.docx/inside.docx")}));
+
+  auto txt = cli::CollectFiles({root}, cli::SplitMasks("*.TXT;[ab].docx"), true);
+  EXPECT_EQ(txt.files, QStringList({P("a.DOCX"), P("b.docx"), P("notes.txt")}));
+}
+
+TEST_F(Collect, NamedFilesKeepOrderMissingStaySkippedAreListed) {
+  auto got = cli::CollectFiles({P("b.docx"), P("missing.xlsx"), P("notes.txt"), P("a.DOCX")},
+                               cli::DefaultMasks(), false);
+  EXPECT_EQ(got.files, QStringList({P("b.docx"), P("missing.xlsx"), P("a.DOCX")}));
+  EXPECT_EQ(got.skipped, QStringList({P("notes.txt")}));
+}
+
+TEST(Grouping, FilesTouchingTheSamePathRunTogetherInOrder) {
+  QTemporaryDir dir;
+  const auto p = [&](const char* n) { return dir.filePath(QString::fromUtf8(n)); };
+  // 0 writes 1's source; 2 and 4 share a target; 3 stands alone; 5 is 3 listed again.
+  const QStringList sources = {p("a.docx"), p("a_改.docx"), p("x/c.docx"),
+                               p("d.docx"), p("y/c.docx"),  p("d.docx")};
+  const QStringList targets = {p("a_改.docx"), p("a_改_改.docx"), p("out/c.docx"),
+                               p("d_改.docx"), p("out/c.docx"),   p("d_改.docx")};
+  const auto groups = cli::GroupDependentFiles(sources, targets);
+  EXPECT_EQ(groups, (std::vector<std::vector<int>>{{0, 1}, {2, 4}, {3, 5}}));
+  const auto alone = cli::GroupDependentFiles({p("a.docx"), p("b.docx")}, {p("a"), p("b")});
+  EXPECT_EQ(alone.size(), 2u);
+}
+
+}  // namespace
