@@ -62,8 +62,10 @@ QString DecodeRuleFile(const QByteArray& bytes) {
   if (declared == QLatin1String("gb2312") || declared == QLatin1String("gbk") ||
       declared == QLatin1String("gb18030") || declared == QLatin1String("cp936"))
     return DecodeGb18030(bytes);
+  // A declaration readable as ASCII rules out UTF-16 and UTF-32, whatever it names.
   if (!declared.isEmpty() && declared != QLatin1String("utf-8") &&
-      declared != QLatin1String("utf8")) {
+      declared != QLatin1String("utf8") && !declared.startsWith(QLatin1String("utf-16")) &&
+      !declared.startsWith(QLatin1String("utf-32"))) {
     QStringDecoder other(declared.toLatin1().constData());
     if (other.isValid()) return other.decode(bytes);
   }

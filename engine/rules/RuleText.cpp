@@ -1,6 +1,8 @@
 // The rule list text: one "PropertyItem" element per rule, its items nested as in the rule.
 #include <pugixml.hpp>
 
+#include <cstring>
+
 #include "rules/RuleListModel.h"
 
 namespace rules {
@@ -167,17 +169,53 @@ bool ReadRule(TRuleListModel& list, TInspModel& rule, const pugi::xml_node& elem
   return found;
 }
 
+// Parses a rule list text as a conforming parser would accept it: one root element, nothing but
+// markup around it, no attribute twice, and no document type declaration (nothing of a DTD is
+// ever processed). Parsed as a fragment so that text around the root is seen. The text is
+// already decoded, so a declared encoding does not apply.
+bool ParseDocument(pugi::xml_document& doc, const QByteArray& utf8) {
+  const pugi::xml_parse_result parsed = doc.load_buffer(
+      utf8.constData(), static_cast<size_t>(utf8.size()),
+      pugi::parse_default | pugi::parse_doctype | pugi::parse_fragment, pugi::encoding_utf8);
+  if (!parsed) return false;
+  int elements = 0;
+  for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
+    switch (top.type()) {
+      case pugi::node_element:
+        ++elements;
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+      case pugi::node_doctype:
+        return false;
+      default:
+        break;
+    }
+  }
+  if (elements != 1) return false;
+  struct DuplicateFinder : pugi::xml_tree_walker {
+    bool duplicate = false;
+    bool for_each(pugi::xml_node& node) override {
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+          if (std::strcmp(a.name(), b.name()) == 0) {
+            duplicate = true;
+            return false;
+          }
+      return true;
+    }
+  } finder;
+  doc.traverse(finder);
+  return !finder.duplicate;
+}
+
 }  // namespace
 
 bool TRuleListModel::ImportRules(const QString& text) {
   const Json header = OnGetImportInfo ? OnGetImportInfo() : Json();
   const QByteArray utf8 = text.toUtf8();
   pugi::xml_document doc;
-  // Default options: no DTD is processed and only the predefined entities are known. The text is
-  // already decoded, so a declared encoding does not apply.
-  const pugi::xml_parse_result parsed = doc.load_buffer(
-      utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
-  if (!parsed) return false;
+  if (!ParseDocument(doc, utf8)) return false;
   const pugi::xml_node root = doc.document_element();
   if (!root ||
       QString::fromUtf8(root.name()).compare(QLatin1String("propertyitems"), Qt::CaseInsensitive) !=

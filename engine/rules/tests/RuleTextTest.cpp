@@ -224,8 +224,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TextChild", R"(<propertyitems>loose text</propertyitems>)", true, 0},
         BadCase{"EmptyRoot", R"(<propertyitems/>)", true, 0},
         BadCase{
-            "DtdEntityNotExpanded",
+            "DoctypeRefused",
             R"(<!DOCTYPE propertyitems [<!ENTITY x "EXPANDED">]><propertyitems><PropertyItem Version="1.0" ID="Word"><Item Caption="替换设置" Value=""><Item Caption="原文本" Value="&x;"/></Item></PropertyItem></propertyitems>)",
+            false, 0},
+        BadCase{
+            "TwoRoots",
+            R"(<propertyitems><PropertyItem Version="1.0" ID="Word"><Item Caption="基本设置" Value=""/></PropertyItem></propertyitems><propertyitems/>)",
+            false, 0},
+        BadCase{
+            "TextAfterRoot",
+            R"(<propertyitems><PropertyItem Version="1.0" ID="Word"><Item Caption="基本设置" Value=""/></PropertyItem></propertyitems>junk)",
+            false, 0},
+        BadCase{
+            "DuplicateAttribute",
+            R"(<propertyitems><PropertyItem Version="1.0" ID="Word"><Item Caption="基本设置" Caption="x" Value=""/></PropertyItem></propertyitems>)",
+            false, 0},
+        BadCase{
+            "UnwrappedExportText",
+            R"(<PropertyItem  Version="1.0" ID="Word"><Item Caption="基本设置" Value="" /></PropertyItem>)",
+            false, 0},
+        BadCase{
+            "DeclarationAndComments",
+            R"(<?xml version="1.0" encoding="GB2312"?><!-- c --><propertyitems><!-- c --><PropertyItem Version="1.0" ID="Word"><!-- c --><Item Caption="基本设置" Value=""/></PropertyItem></propertyitems>)",
             true, 1},
         BadCase{
             "GoodAmongBad",
