@@ -58,6 +58,13 @@ TListBoxFrame::TListBoxFrame(QWidget* parent) : QWidget(parent) {
     TakeSelection();
     lst1Click();
   });
+  // The list box moves its focus after it has changed the selection; the model follows both.
+  connect(lst1, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (syncing_ || lst1->count() != model_.Count()) return;
+    ++batch_;
+    model_.SetItemIndex(row);
+    --batch_;
+  });
   model_.OnChanged = [this] {
     if (batch_ == 0) SyncView();
   };

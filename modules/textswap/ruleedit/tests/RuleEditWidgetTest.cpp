@@ -210,7 +210,9 @@ TEST_F(RuleEditTest, BuildEditCopyMoveDeleteExportClearImport) {
 
   // Delete the focused last entry: the new last one is selected; the hint memo is emptied.
   frame_->mmo1->setPlainText("hint");
+  ClickRows(*frame_, {0});
   ClickRows(*frame_, {2});
+  EXPECT_EQ(frame_->Model().ItemIndex(), 2);  // the click moved the focus as well
   frame_->rztbtn2->click();
   EXPECT_EQ(Captions(*frame_).size(), 2);
   EXPECT_EQ(SelectedRows(*frame_), QList<int>{1});
