@@ -16,16 +16,55 @@ QString TextOf(pugi::xml_node item) {
   return QString::fromUtf8(Child(item, "t").child_value());
 }
 
-// XML 1.0 cannot carry most control characters; they are dropped from inserted text.
+// UTF-16 length of UTF-8 text, without converting it.
+int Utf16Length(const char* utf8) {
+  int n = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p) {
+    if ((*p & 0xC0) == 0x80) continue;  // continuation byte
+    n += *p >= 0xF0 ? 2 : 1;            // four-byte sequences are surrogate pairs
+  }
+  return n;
+}
+
+bool Droppable(const QString& text, qsizetype i) {
+  const char16_t u = text[i].unicode();
+  if (u == 0xFFFE || u == 0xFFFF) return true;
+  if (QChar::isHighSurrogate(u))
+    return i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode());
+  if (QChar::isLowSurrogate(u)) return i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode());
+  return false;
+}
+
+// XML 1.0 cannot carry most control characters, nor UTF-8 lone surrogates; they are dropped
+// from inserted run text.
 std::string XmlSafeUtf8(const QString& text) {
   QString clean;
   clean.reserve(text.size());
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    if ((u < 0x20 && u != '\t') || u == 0xFFFE || u == 0xFFFF) continue;
-    clean.append(c);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if ((u < 0x20 && u != '\t') || Droppable(text, i)) continue;
+    clean.append(text[i]);
   }
   return clean.toStdString();
+}
+
+// What inserted text looks like in the text view: line breaks and paragraph marks as SetText
+// writes them, dropped characters gone.
+QString ViewOf(const QString& text) {
+  QString view;
+  view.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (u == '\v') {
+      view.append(QChar('\v'));
+    } else if (u == '\r' || u == '\n') {
+      if (u == '\r' && i + 1 < text.size() && text[i + 1] == QChar('\n')) ++i;
+      view.append(QChar('\r'));
+    } else if ((u >= 0x20 || u == '\t') && !Droppable(text, i)) {
+      view.append(text[i]);
+    }
+  }
+  return view;
 }
 
 void SetTextOf(pugi::xml_node item, const QString& text) {
@@ -55,36 +94,50 @@ void TextBody::Ensure() {
 }
 
 void TextBody::Rebuild() {
-  text_.clear();
+  // After an edit the text is already known (it is patched in place); only positions are counted.
+  const bool withText = !textValid_;
+  if (withText) text_.clear();
   items_.clear();
   paras_.clear();
+  int pos = 0;
   for (pugi::xml_node p = body_.first_child(); p; p = p.next_sibling()) {
     if (!Is(p, "p")) continue;
-    if (!paras_.empty()) text_.append(QChar('\r'));
+    if (!paras_.empty()) {
+      if (withText) text_.append(QChar('\r'));
+      ++pos;
+    }
     TextPara para;
     para.node = p;
-    para.start = static_cast<int>(text_.size());
+    para.start = pos;
     para.level = std::clamp(xml::Attr(Child(p, "pPr"), "lvl").as_int(), 0, 8);
     const int index = static_cast<int>(paras_.size());
     for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
       if (Is(c, "r") || Is(c, "fld")) {
-        const QString t = TextOf(c);
-        items_.push_back({c, Is(c, "r") ? ItemKind::Run : ItemKind::Field, index,
-                          static_cast<int>(text_.size()), static_cast<int>(t.size())});
-        text_.append(t);
+        int length;
+        if (withText) {
+          const QString t = TextOf(c);
+          text_.append(t);
+          length = static_cast<int>(t.size());
+        } else {
+          length = Utf16Length(Child(c, "t").child_value());
+        }
+        items_.push_back({c, Is(c, "r") ? ItemKind::Run : ItemKind::Field, index, pos, length});
+        pos += length;
       } else if (Is(c, "br")) {
-        items_.push_back({c, ItemKind::Break, index, static_cast<int>(text_.size()), 1});
-        text_.append(QChar('\v'));
+        items_.push_back({c, ItemKind::Break, index, pos, 1});
+        if (withText) text_.append(QChar('\v'));
+        ++pos;
       }
     }
-    para.end = static_cast<int>(text_.size());
+    para.end = pos;
     paras_.push_back(para);
   }
   stale_ = false;
+  textValid_ = true;
 }
 
 const QString& TextBody::Text() {
-  Ensure();
+  if (!textValid_) Rebuild();
   return text_;
 }
 
@@ -108,7 +161,7 @@ bool TextBody::IsWholeWord(int start, int length) const {
 }
 
 int TextBody::Find(const QString& what, int after, bool matchCase, bool wholeWords) {
-  Ensure();
+  Text();
   if (what.isEmpty()) return -1;
   after = std::max(after, 0);
   if (after >= text_.size()) return -1;
@@ -129,9 +182,10 @@ std::vector<TextItem> TextBody::ItemsIn(int start, int length) {
   return out;
 }
 
-void TextBody::SplitAt(int pos) {
+bool TextBody::SplitAt(int pos) {
   Ensure();
-  for (const TextItem& item : items_) {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    TextItem& item = items_[i];
     if (item.start < pos && pos < item.start + item.length) {
       pugi::xml_node node = item.node;
       if (item.kind == ItemKind::Field) FieldToRun(node);
@@ -140,18 +194,22 @@ void TextBody::SplitAt(int pos) {
       pugi::xml_node right = node.parent().insert_copy_after(node, node);
       SetTextOf(node, text.left(cut));
       SetTextOf(right, text.mid(cut));
-      stale_ = true;
-      return;
+      // The text is unchanged: the right half becomes an item of its own.
+      const TextItem rest{right, ItemKind::Run, item.para, pos, item.length - cut};
+      item.kind = ItemKind::Run;
+      item.length = cut;
+      items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+      return true;
     }
   }
+  return false;
 }
 
 std::vector<pugi::xml_node> TextBody::EditableProps(int start, int length) {
   std::vector<pugi::xml_node> out;
   if (length <= 0) return out;
-  SplitAt(start);
-  SplitAt(start + length);
-  bool edited = stale_;
+  bool edited = SplitAt(start);
+  edited = SplitAt(start + length) || edited;
   for (TextItem item : ItemsIn(start, length)) {
     pugi::xml_node rPr = Child(item.node, "rPr");
     if (!rPr) {
@@ -173,7 +231,6 @@ void TextBody::SetText(int start, int length, const QString& text) {
   const int end = start + length;
   SplitAt(start);
   SplitAt(end);
-  Ensure();
 
   const int firstPara = ParaAt(start);
   pugi::xml_node paraNode = paras_[firstPara].node;
@@ -285,6 +342,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
     }
   }
   flush();
+  text_.replace(start, length, ViewOf(text));
   stale_ = true;
   changed_();
 }

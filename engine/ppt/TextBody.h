@@ -55,13 +55,14 @@ class TextBody {
  private:
   void Ensure();
   void Rebuild();
-  void SplitAt(int pos);
+  bool SplitAt(int pos);  // true when an item was split
   int ParaAt(int pos) const;
   bool IsWholeWord(int start, int length) const;
 
   pugi::xml_node body_;
   std::function<void()> changed_;
-  bool stale_ = true;
+  bool stale_ = true;       // items and paragraphs need counting
+  bool textValid_ = false;  // text_ holds the current text
   QString text_;
   std::vector<TextItem> items_;
   std::vector<TextPara> paras_;
