@@ -1,0 +1,86 @@
+// LibreOffice headless, where installed: converts the engine's outputs to PDF (they must load), and
+// legacy .doc files go through the converter (hostile ones end as open failures, never a hang).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "WordFixture.h"
+#include "rules/InspModel.h"
+#include "word/WordTextRep.h"
+
+using namespace wordtest;
+
+namespace {
+
+QString Soffice() {
+  return QStandardPaths::findExecutable("soffice");
+}
+
+std::shared_ptr<rules::TInspModel> Rule(const QString& find, const QString& repl) {
+  auto rule = rules::NewRule(rules::TRuleKind::Word);
+  rules::FindItem(*rule, "", "原文本")->SetValue(find);
+  rules::FindItem(*rule, "", "新文本")->SetValue(repl);
+  rules::FindItem(*rule, "查找范围", "页眉页脚")->SetChecked(true);
+  return rule;
+}
+
+TEST(Office, OutputsConvertToPdf) {
+  if (Soffice().isEmpty()) GTEST_SKIP() << "LibreOffice not installed";
+  QTemporaryDir dir, profile;
+  TDocSpec spec;
+  spec.body = P({{"", "Acme Cor"}, {"<w:b/>", "poration"}}) + P("a,b公司");
+  spec.headers = {P("眉公司")};
+  QDir().mkpath(dir.filePath("in"));
+  QStringList inputs{dir.filePath("in/fixture.docx")};
+  ASSERT_TRUE(MakeDocx(inputs[0], spec));
+  for (const char* name : {"sdt.docx", "textbox.docx", "Headers.docx"}) {
+    QString src = CorpusDir() + "/docx/" + name;
+    if (QFile::exists(src) && QFile::copy(src, dir.filePath(QString("in/") + name)))
+      inputs << dir.filePath(QString("in/") + name);
+  }
+  TWordTextRep engine;
+  const QString out = dir.filePath("out");
+  run::Json options = {{"outtype", 2}, {"outsuffix", ""}, {"outdir", out.toStdString()}};
+  rules::TRuleList rules{Rule("公司", "集团"), Rule("Acme Corporation", "Globex Inc"),
+                         Rule(",", "^p"), Rule("e", "E")};
+  QStringList outputs;
+  for (const QString& f : inputs) {
+    run::Json row = {{"文件名", f.toStdString()}}, result;
+    engine.ProcessFile(0, &row, result, &options, rules, {});
+    outputs << out + "/" + QFileInfo(f).fileName();
+  }
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(Soffice(), QStringList{"-env:UserInstallation=file://" + profile.path(), "--headless",
+                                 "--convert-to", "pdf", "--outdir", dir.filePath("pdf")} +
+                         outputs);
+  ASSERT_TRUE(p.waitForFinished(50000)) << "LibreOffice did not finish";
+  for (const QString& o : outputs) {
+    QFileInfo pdf(dir.filePath("pdf/" + QFileInfo(o).completeBaseName() + ".pdf"));
+    EXPECT_TRUE(pdf.exists() && pdf.size() > 0) << o.toStdString() << "\n"
+                                                << p.readAll().toStdString();
+  }
+}
+
+TEST(Office, HostileLegacyFilesEndAsOpenFailures) {
+  if (Soffice().isEmpty()) GTEST_SKIP() << "LibreOffice not installed";
+  QDir broken(CorpusDir() + "/broken");
+  if (!broken.exists()) GTEST_SKIP() << "no corpus";
+  qputenv("WB_LEGACY_TIMEOUT_SEC", "20");
+  QTemporaryDir dir;
+  TWordTextRep engine;
+  for (const QString& name : broken.entryList({"*.doc"}, QDir::Files)) {
+    QString copy = dir.filePath(name);
+    ASSERT_TRUE(QFile::copy(broken.filePath(name), copy));
+    run::Json row = {{"文件名", copy.toStdString()}}, result;
+    engine.ProcessFile(0, &row, result, nullptr, {Rule("a", "b")}, {});
+    std::string status = result.value("状态", std::string());
+    EXPECT_TRUE(status == "打开失败" || status.rfind("替换", 0) == 0) << name.toStdString();
+  }
+}
+
+}  // namespace

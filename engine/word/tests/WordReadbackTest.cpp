@@ -1,0 +1,125 @@
+// Outputs of the engine read back by independent programs: python-docx, and LibreOffice headless
+// converting them to PDF (label "libreoffice", skipped when soffice is not installed).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "WordFixture.h"
+#include "rules/InspModel.h"
+#include "word/WordTextRep.h"
+
+using namespace wordtest;
+
+namespace {
+
+const char kGifBytes[] =
+    "GIF89a\x02\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\x04\x01\0\0\0\0,\0\0\0\0"
+    "\x02\0\x01\0\0\x02\x02\x04\x0a\0;";
+const std::string kGif(kGifBytes, sizeof kGifBytes - 1);
+
+std::shared_ptr<rules::TInspModel> Rule(const QString& find, const QString& repl,
+                                        bool headers = true) {
+  auto rule = rules::NewRule(rules::TRuleKind::Word);
+  rules::FindItem(*rule, "", "原文本")->SetValue(find);
+  rules::FindItem(*rule, "", "新文本")->SetValue(repl);
+  rules::FindItem(*rule, "查找范围", "页眉页脚")->SetChecked(headers);
+  return rule;
+}
+
+// Processes `files` into `outDir` with `rules`; every file must succeed.
+void Process(const QStringList& files, const QString& outDir, const rules::TRuleList& rules) {
+  TWordTextRep engine;
+  run::Json options = {{"outtype", 2}, {"outsuffix", ""}, {"outdir", outDir.toStdString()}};
+  for (const QString& f : files) {
+    run::Json row = {{"文件名", f.toStdString()}}, result;
+    engine.ProcessFile(0, &row, result, &options, rules, {});
+    EXPECT_EQ(QString::fromStdString(result.value("状态", std::string())).left(2), "替换")
+        << f.toStdString() << " " << result.dump();
+  }
+}
+
+QJsonObject PythonRead(const QStringList& files) {
+  QProcess p;
+  p.start("/usr/bin/python3", QStringList{WB_READBACK_SCRIPT} + files);
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+    ADD_FAILURE() << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+bool HavePythonDocx() {
+  if (!QFile::exists("/usr/bin/python3")) return false;
+  return QProcess::execute("/usr/bin/python3", {"-c", "import docx"}) == 0;
+}
+
+TEST(Readback, PythonDocxSeesTheReplacements) {
+  if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx not installed";
+  QTemporaryDir dir;
+  TDocSpec spec;
+  spec.body = P({{"", "Acme Cor"}, {"<w:b/>", "poration 公"}, {"", "司"}}) + P("a,b") +
+              "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + P("表公司") +
+              "</w:tc></w:tr></w:tbl>" + P("[图]");
+  spec.headers = {P("眉公司")};
+  spec.footers = {P("脚公司")};
+  const QString in = dir.filePath("in/fixture.docx"), out = dir.filePath("out");
+  QDir().mkpath(dir.filePath("in"));
+  ASSERT_TRUE(MakeDocx(in, spec));
+  const QString gif = dir.filePath("p.gif");
+  {
+    QFile f(gif);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kGif.data(), static_cast<qint64>(kGif.size()));
+  }
+  auto picture = Rule("[图]", "");
+  rules::FindItem(*picture, "", "替换方式")->SetValue(rules::kKindPicture);
+  rules::FindItem(*picture, "新图片", "路径")->SetValue(gif);
+  Process({in}, out,
+          {Rule("公司", "集团"), Rule("Acme Corporation", "Globex Inc"), Rule(",", "^p"), picture});
+  QJsonObject all = PythonRead({out + "/fixture.docx"});
+  QJsonObject doc = all.value(out + "/fixture.docx").toObject();
+  ASSERT_FALSE(doc.contains("error")) << doc.value("error").toString().toStdString();
+  QStringList body;
+  for (const QJsonValue& v : doc.value("body").toArray()) body << v.toString();
+  EXPECT_EQ(body, (QStringList{"Globex Inc 集团", "a", "b", "", "表集团"}));
+  EXPECT_EQ(doc.value("headers").toArray().first().toString(), "眉集团");
+  EXPECT_EQ(doc.value("footers").toArray().first().toString(), "脚集团");
+  EXPECT_EQ(doc.value("inline_pictures").toInt(), 1);
+}
+
+TEST(Readback, PythonDocxReadsEveryProcessedCorpusDocument) {
+  if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx not installed";
+  QDir corpus(CorpusDir() + "/docx");
+  if (!corpus.exists()) GTEST_SKIP() << "no corpus";
+  QTemporaryDir dir;
+  QStringList inputs, outputs, originals;
+  for (const QString& name : corpus.entryList({"*.docx"}, QDir::Files, QDir::Name)) {
+    QString copy = dir.filePath("in/" + name);
+    QDir().mkpath(dir.filePath("in"));
+    ASSERT_TRUE(QFile::copy(corpus.filePath(name), copy));
+    inputs << copy;
+    outputs << dir.filePath("out/" + name);
+  }
+  Process(inputs, dir.filePath("out"),
+          {Rule("the", "THE"), Rule("的", "之"), Rule("e", "ee"), Rule("(a)(b)", "\\2\\1")});
+  QJsonObject before = PythonRead(inputs), after = PythonRead(outputs);
+  for (int i = 0; i < inputs.size(); ++i) {
+    QJsonObject b = before.value(inputs[i]).toObject(), a = after.value(outputs[i]).toObject();
+    if (b.contains("error")) continue;  // python-docx cannot read the original either
+    EXPECT_FALSE(a.contains("error"))
+        << outputs[i].toStdString() << ": " << a.value("error").toString().toStdString();
+    // Paragraph counts stay: no rule adds or joins paragraphs.
+    EXPECT_EQ(a.value("body").toArray().size(), b.value("body").toArray().size())
+        << inputs[i].toStdString();
+    EXPECT_EQ(a.value("inline_pictures").toInt(), b.value("inline_pictures").toInt());
+  }
+}
+
+}  // namespace
