@@ -275,12 +275,14 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   pugi::xml_document* doc = package_->Xml(sheets_[sheet].part);
   if (!doc) return false;
   SheetState& st = StateOf(sheet);
+  sharedMemo_.clear();
+  sheetDirty_ = false;
   bool changed = false;
   ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
     if (only && !(pos == *only)) return;
     if (ReplaceCell(st, c, pos, spec, pattern)) changed = true;
   });
-  if (changed) package_->MarkChanged(sheets_[sheet].part);
+  if (sheetDirty_) package_->MarkChanged(sheets_[sheet].part);
   if (sstChanged_) {
     UpdateSstCounts();
     package_->MarkChanged(sstPart_);
@@ -387,6 +389,7 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
   RemoveChild(c, "f");
   if (sstPart_.empty() || !sst_) {
     // No shared-string table: the text goes inline.
+    sheetDirty_ = true;
     RemoveChild(c, "v");
     SetAttr(c, "t", "inlineStr");
     pugi::xml_node is = Child(c, "is");
@@ -408,11 +411,15 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
       texts_[old] = content.Text();
       if (plainIndexed_ && content.Plain()) plainIndex_.emplace(content.runs[0].first, old);
       sstChanged_ = true;
-      SetAttr(c, "t", "s");
-      SetValueText(c, std::to_string(old));
+      if (std::strcmp(c.attribute("t").value(), "s") != 0 ||
+          std::to_string(old) != Child(c, "v").text().get()) {
+        SetAttr(c, "t", "s");
+        SetValueText(c, std::to_string(old));
+        sheetDirty_ = true;
+      }
       return;
     }
-    --refs_[old];
+    ReleaseString(old);
   }
   std::optional<std::uint32_t> index;
   if (content.Plain()) {
@@ -430,11 +437,28 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
   if (!index) index = AppendSharedString(content);
   if (refsCounted_) ++refs_[*index];
   sstChanged_ = true;
+  sheetDirty_ = true;
   SetAttr(c, "t", "s");
   SetValueText(c, std::to_string(*index));
 }
 
+void TWorkbook::ReleaseString(std::uint32_t index) {
+  CountReferences();
+  if (index >= refs_.size() || refs_[index] == 0) return;
+  if (--refs_[index] > 0) return;
+  if (plainIndexed_) {
+    auto it = plainIndex_.find(SstText(index));
+    if (it != plainIndex_.end() && it->second == index) plainIndex_.erase(it);
+  }
+  Content empty;
+  empty.runs.push_back({U"", std::nullopt});
+  FillStringItem(items_[index], empty, pugi::xml_node());
+  texts_[index] = std::u32string();
+  sstChanged_ = true;
+}
+
 void TWorkbook::ClearValue(pugi::xml_node c) {
+  sheetDirty_ = true;
   RemoveChild(c, "f");
   RemoveChild(c, "v");
   RemoveChild(c, "is");
@@ -443,9 +467,10 @@ void TWorkbook::ClearValue(pugi::xml_node c) {
 
 void TWorkbook::SetConstant(pugi::xml_node c, const std::u32string& text, bool numberOrText,
                             std::optional<std::uint32_t> oldIndex) {
+  sheetDirty_ = true;
   RemoveChild(c, "f");
   if (text.empty()) {
-    if (oldIndex && refsCounted_ && refs_[*oldIndex] > 0) --refs_[*oldIndex];
+    if (oldIndex) ReleaseString(*oldIndex);
     ClearValue(c);
     return;
   }
@@ -540,6 +565,52 @@ void TWorkbook::RequestRecalculation() {
 
 bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
                             const TReplaceSpec& spec, const TFindPattern& pattern) {
+  pugi::xml_node v = Child(c, "v");
+  if (std::strcmp(c.attribute("t").value(), "s") != 0 || !v || Child(c, "f"))
+    return ReplaceCellText(st, c, pos, spec, pattern);
+  char* end = nullptr;
+  const char* text = v.text().get();
+  const unsigned long old = std::strtoul(text, &end, 10);
+  if (end == text || old >= items_.size()) return false;
+  const unsigned xf = c.attribute("s").as_uint(0);
+  const auto key = std::make_pair(static_cast<std::uint32_t>(old), xf);
+  if (auto it = sharedMemo_.find(key); it != sharedMemo_.end()) {
+    const SharedResult r = it->second;
+    if (!r.changed) return false;
+    if (r.cleared) {
+      ReleaseString(key.first);
+      ClearValue(c);
+    } else if (r.index != key.first) {
+      CountReferences();
+      ++refs_[r.index];
+      ReleaseString(key.first);
+      SetAttr(c, "t", "s");
+      SetValueText(c, std::to_string(r.index));
+      sheetDirty_ = true;
+    }
+    if (r.xf) {
+      SetAttr(c, "s", std::to_string(*r.xf));
+      sheetDirty_ = true;
+    }
+    return true;
+  }
+  SharedResult r;
+  r.changed = ReplaceCellText(st, c, pos, spec, pattern);
+  if (r.changed) {
+    pugi::xml_node nv = Child(c, "v");
+    r.cleared = !nv;
+    if (nv) r.index = static_cast<std::uint32_t>(std::strtoul(nv.text().get(), nullptr, 10));
+    const unsigned nxf = c.attribute("s").as_uint(0);
+    if (nxf != xf) r.xf = nxf;
+    // A string rewritten in place has no other user; nothing to reuse.
+    if (!r.cleared && r.index == key.first) return true;
+  }
+  sharedMemo_[key] = r;
+  return r.changed;
+}
+
+bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
+                                const TReplaceSpec& spec, const TFindPattern& pattern) {
   enum class Kind { Shared, Inline, Str, Number, Bool, Error, Formula };
   std::string t = c.attribute("t") ? c.attribute("t").value() : "n";
   unsigned xf = c.attribute("s").as_uint(0);
@@ -691,15 +762,18 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   if (newText == shown && !formatted) return false;
 
   auto giveCellFormat = [&]() {
-    if (formatted) SetAttr(c, "s", std::to_string(styles_->XfWithFormat(xf, *spec.replaceFormat)));
+    if (!formatted) return;
+    SetAttr(c, "s", std::to_string(styles_->XfWithFormat(xf, *spec.replaceFormat)));
+    sheetDirty_ = true;
   };
+  if (kind != Kind::Shared) sheetDirty_ = true;
 
   switch (kind) {
     case Kind::Shared:
     case Kind::Inline:
     case Kind::Str: {
       if (newText.empty()) {
-        if (sstIndex && refsCounted_ && refs_[*sstIndex] > 0) --refs_[*sstIndex];
+        if (sstIndex) ReleaseString(*sstIndex);
         ClearValue(c);
         return true;
       }
@@ -723,6 +797,7 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
         content.runs.push_back({newText, std::nullopt});
       }
       if (kind == Kind::Inline) {
+        sheetDirty_ = true;
         pugi::xml_node is = Child(c, "is");
         FillStringItem(is, content, Child(is, "phoneticPr"));
       } else {

@@ -81,6 +81,10 @@ class TWorkbook {
   void FillStringItem(pugi::xml_node item, const Content& content, const pugi::xml_node& old);
   std::uint32_t AppendSharedString(const Content& content);
   void UpdateSstCounts();
+  // One reference fewer; a string no cell uses any more is emptied, so no old text stays.
+  void ReleaseString(std::uint32_t index);
+  bool ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos, const TReplaceSpec& spec,
+                       const TFindPattern& pattern);
 
   // Cells.
   void SetConstant(pugi::xml_node c, const std::u32string& text, bool textOnly,
@@ -108,6 +112,17 @@ class TWorkbook {
   bool plainIndexed_ = false;
   bool sstChanged_ = false;
   bool recalcRequested_ = false;
+
+  // Within one Replace call, a shared string in cells of one format always gives the same
+  // result: later cells reuse it instead of searching again (and of adding the same string).
+  struct SharedResult {
+    bool changed = false;
+    bool cleared = false;
+    std::uint32_t index = 0;
+    std::optional<unsigned> xf;
+  };
+  std::map<std::pair<std::uint32_t, unsigned>, SharedResult> sharedMemo_;
+  bool sheetDirty_ = false;  // the sheet being searched was changed
 };
 
 }  // namespace xlsx

@@ -1,0 +1,120 @@
+// Excel's find language over one cell text, and the formulas cells of a shared group show.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "excel/ExcelFind.h"
+#include "excel/Formula.h"
+#include "excel/XmlText.h"
+
+namespace {
+
+struct FindCase {
+  const char* name;
+  const char* pattern;
+  const char* text;
+  bool matchCase;
+  bool wholeCell;
+  std::vector<std::pair<int, int>> expected;  // [begin, end) in characters
+};
+
+std::ostream& operator<<(std::ostream& os, const FindCase& c) {
+  return os << c.name;
+}
+
+class FindTable : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindTable, FindsExcelsOccurrences) {
+  const FindCase& c = GetParam();
+  xlsx::TFindPattern p(xlsx::ToU32(c.pattern), c.matchCase, c.wholeCell);
+  std::vector<std::pair<int, int>> got;
+  for (const auto& m : p.FindAll(xlsx::ToU32(c.text)))
+    got.emplace_back(static_cast<int>(m.begin), static_cast<int>(m.end));
+  EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindTable,
+    ::testing::Values(
+        FindCase{"literal_every_occurrence", "ab", "abxab", true, false, {{0, 2}, {3, 5}}},
+        FindCase{"never_overlapping", "aa", "aaaa", true, false, {{0, 2}, {2, 4}}},
+        FindCase{"case_ignored_ascii", "ACME", "acme Acme", false, false, {{0, 4}, {5, 9}}},
+        FindCase{"case_kept", "ACME", "acme ACME", true, false, {{5, 9}}},
+        FindCase{"case_folding_greek", "ΣΟΦΙΑ", "σοφια", false, false, {{0, 5}}},
+        FindCase{"case_folding_final_sigma", "ς", "Σ", false, false, {{0, 1}}},
+        FindCase{"full_folding_sharp_s", "STRASSE", "straße", false, false, {{0, 6}}},
+        FindCase{"full_folding_reverse", "ß", "SS", false, false, {{0, 2}}},
+        FindCase{"half_of_folded_char_never", "s", "ß", false, false, {}},
+        FindCase{"fullwidth_is_different", "A", "Ａ", false, false, {}},
+        FindCase{"cjk", "公司", "本公司与公司", true, false, {{1, 3}, {4, 6}}},
+        FindCase{"question_one_char", "a?c", "abc aXc ac", true, false, {{0, 3}, {4, 7}}},
+        FindCase{"question_cjk_char", "公?", "公司", true, false, {{0, 2}}},
+        FindCase{"star_greedy", "a*c", "abcabc", true, false, {{0, 6}}},
+        FindCase{"star_alone_whole_text", "*", "abc", true, false, {{0, 3}}},
+        FindCase{"star_leading", "*c", "abcd", true, false, {{0, 3}}},
+        FindCase{"star_trailing", "b*", "abcd", true, false, {{1, 4}}},
+        FindCase{"tilde_star_literal", "~*", "a*b*", true, false, {{1, 2}, {3, 4}}},
+        FindCase{"tilde_question_literal", "~?", "a?b", true, false, {{1, 2}}},
+        FindCase{"tilde_tilde_literal", "~~", "a~b", true, false, {{1, 2}}},
+        FindCase{"lone_tilde_literal", "a~b", "a~b", true, false, {{0, 3}}},
+        FindCase{"whole_cell_equal", "abc", "ABC", false, true, {{0, 3}}},
+        FindCase{"whole_cell_part_refused", "abc", "abcd", false, true, {}},
+        FindCase{"whole_cell_wildcard", "a*", "abcd", false, true, {{0, 4}}},
+        FindCase{"whole_cell_wildcard_tail", "a*c", "abcd", false, true, {}},
+        FindCase{"empty_text", "a", "", false, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindPattern, AcceptRefusesACandidateAndTheSearchGoesOn) {
+  xlsx::TFindPattern p(U"ab", true, false);
+  auto got = p.FindAll(U"ab ab ab", [](std::size_t b, std::size_t) { return b != 3; });
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].begin, 0u);
+  EXPECT_EQ(got[1].begin, 6u);
+}
+
+struct ShiftCase {
+  const char* formula;
+  long dRow, dCol;
+  const char* expected;
+};
+
+class ShiftTable : public ::testing::TestWithParam<ShiftCase> {};
+
+TEST_P(ShiftTable, MovesRelativeReferencesOnly) {
+  const ShiftCase& c = GetParam();
+  EXPECT_EQ(xlsx::ShiftFormula(c.formula, c.dRow, c.dCol), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShiftTable,
+    ::testing::Values(ShiftCase{"A1+B2", 1, 0, "A2+B3"},
+                      ShiftCase{"$A$1+A$1+$A1", 2, 2, "$A$1+C$1+$A3"},
+                      ShiftCase{"SUM(A1:B2)", 0, 1, "SUM(B1:C2)"},
+                      ShiftCase{"LOG10(A1)", 1, 0, "LOG10(A2)"},
+                      ShiftCase{"Sheet2!A1&\"A1\"", 1, 0, "Sheet2!A2&\"A1\""},
+                      ShiftCase{"'My Sheet'!B3*2", 0, 1, "'My Sheet'!C3*2"},
+                      ShiftCase{"SUM(A:A)+SUM(1:2)", 1, 1, "SUM(B:B)+SUM(2:3)"},
+                      ShiftCase{"Table1[Col1]+A1", 1, 0, "Table1[Col1]+A2"},
+                      ShiftCase{"A1-1.5E+3", 1, 0, "A2-1.5E+3"}, ShiftCase{"A1", -1, 0, "#REF!"},
+                      ShiftCase{"IF(A1,TRUE,#N/A)", 1, 0, "IF(A2,TRUE,#N/A)"}));
+
+TEST(CellRefs, ParseAndName) {
+  auto p = xlsx::ParseCellRef("AB12");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->row, 12u);
+  EXPECT_EQ(p->col, 28u);
+  EXPECT_EQ(xlsx::CellName(*p), "AB12");
+  EXPECT_FALSE(xlsx::ParseCellRef("XFE1"));
+  EXPECT_FALSE(xlsx::ParseCellRef("A0"));
+  EXPECT_FALSE(xlsx::ParseCellRef("A"));
+}
+
+TEST(CellText, EscapesRoundTrip) {
+  EXPECT_EQ(xlsx::DecodeCellText("a_x000D_b"), U"a\rb");
+  EXPECT_EQ(xlsx::DecodeCellText("_x005F_x0041_"), U"_x0041_");
+  EXPECT_EQ(xlsx::EncodeCellText(U"a\rb"), "a_x000D_b");
+  EXPECT_EQ(xlsx::DecodeCellText(xlsx::EncodeCellText(U"_x0041_\x01")), U"_x0041_\x01");
+}
+
+}  // namespace
