@@ -195,9 +195,13 @@ TEST_F(Runner, ParallelRunEqualsSerialRun) {
   const QStringList names = QDir(P("out1")).entryList(QDir::Files, QDir::Name);
   ASSERT_EQ(names.size(), 12);
   EXPECT_EQ(QDir(P("out2")).entryList(QDir::Files, QDir::Name), names);
-  for (const QString& name : names)
-    EXPECT_EQ(fixture::ReadAll(P("out1/" + name)), fixture::ReadAll(P("out2/" + name)))
-        << name.toStdString();
+  // Byte for byte apart from the zip entry times: the package layer stamps rewritten entries
+  // with the clock, so two runs a few seconds apart differ there however the work is split.
+  for (const QString& name : names) {
+    const QString serialDigest = fixture::ZipDigest(P("out1/" + name));
+    EXPECT_FALSE(serialDigest.isEmpty()) << name.toStdString();
+    EXPECT_EQ(serialDigest, fixture::ZipDigest(P("out2/" + name))) << name.toStdString();
+  }
 }
 
 TEST_F(Runner, LegacyFileWithoutLibreOfficeFailsToOpen) {

@@ -45,6 +45,11 @@ inline bool Replace(const QString& path, const QString& from, const QString& to)
   return !RunFixture({"replace", path, from, to}).isNull();
 }
 
+// SHA-256 of a package with its entry times zeroed (see office_fixture.py digest).
+inline QString ZipDigest(const QString& path) {
+  return RunFixture({"digest", path}).trimmed();
+}
+
 inline QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -4,9 +4,12 @@
   office_fixture.py make OUT.(docx|xlsx|pptx) TEXT...   one paragraph / cell / slide line per TEXT
   office_fixture.py text FILE.(docx|xlsx|pptx)          prints the text, one paragraph or cell a line
   office_fixture.py replace FILE OLD NEW                replaces OLD in the text parts, in place
+  office_fixture.py digest FILE                         SHA-256 of a zip with its entry times zeroed
 """
+import hashlib
 import os
 import re
+import struct
 import shutil
 import subprocess
 import sys
@@ -106,6 +109,23 @@ def replace(path, old, new):
     os.replace(tmp, path)
 
 
+def digest(path):
+    """The package's bytes with every DOS time and date field zeroed: two saves of the same
+    content at different moments compare equal, any other byte difference still shows."""
+    data = bytearray(open(path, "rb").read())
+    with zipfile.ZipFile(path) as z:
+        for info in z.infolist():
+            data[info.header_offset + 10:info.header_offset + 14] = b"\0\0\0\0"
+        pos = z.start_dir
+        for _ in z.infolist():
+            if data[pos:pos + 4] != b"PK\x01\x02":
+                sys.exit("bad central directory: " + path)
+            data[pos + 12:pos + 16] = b"\0\0\0\0"
+            n, m, k = struct.unpack("<HHH", data[pos + 28:pos + 34])
+            pos += 46 + n + m + k
+    print(hashlib.sha256(bytes(data)).hexdigest())
+
+
 def main():
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "make":
@@ -114,6 +134,8 @@ def main():
         text(args[0])
     elif cmd == "replace":
         replace(args[0], args[1], args[2])
+    elif cmd == "digest":
+        digest(args[0])
     else:
         sys.exit(__doc__)
 
