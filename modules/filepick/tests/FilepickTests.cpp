@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Ext.h"
 #include "FilepickImpl.h"
@@ -318,14 +320,27 @@ TEST_F(FilepickTest, AddFileRowMatchesTheFirstMaskAndShowsMinusOneForAVanishedFi
 
 TEST_F(FilepickTest, UnreadableFoldersContributeNothingAndShowNoMessage) {
   ASSERT_TRUE(QFile::setPermissions(dir.filePath("sub"), QFileDevice::Permissions()));
-  const bool enforced = ::access(dir.filePath("sub").toLocal8Bit().constData(), R_OK) != 0;
   services.Settings()->WriteInteger("FileList", "extsubdir", 1);
-  SearchFolder(dir.path(), [](filepick::TfrmExt* f) { f->btn3->click(); });
-  QFile::setPermissions(dir.filePath("sub"),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (!enforced) GTEST_SKIP() << "running with rights that read any folder";
-  EXPECT_EQ(RowNames(),
-            (QSet<QString>{"a.doc", "B.DOC", "c.docx", ".hidden.doc", kOddName, kLongName}));
+  const QSet<QString> expected{"a.doc", "B.DOC", "c.docx", ".hidden.doc", kOddName, kLongName};
+  auto search = [&] {
+    SearchFolder(dir.path(), [](filepick::TfrmExt* f) { f->btn3->click(); });
+    const QSet<QString> names = RowNames();
+    for (const QString& name : names) std::fprintf(stderr, "row %s\n", qPrintable(name));
+    return names == expected;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(search());
+    return;
+  }
+  // The superuser reads every folder, so the search runs in a child that gives its rights up.
+  ASSERT_TRUE(testkit::OpenToEveryone(dir.path()));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!testkit::DropRights()) std::_Exit(2);
+        std::_Exit(search() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FilepickTest, WithoutNotifierRowsAreStillAdded) {

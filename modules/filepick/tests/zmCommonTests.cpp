@@ -7,7 +7,10 @@
 #include <QLocale>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 
+#include "TestKit.h"
 #include "zmCommon.h"
 
 namespace {
@@ -181,12 +184,22 @@ TEST_F(WalkFolderTest, MissingAndUnreadableFoldersContributeNothing) {
   EXPECT_TRUE(Walk(dir.filePath("missing"), true, false).isEmpty());
   EXPECT_TRUE(Walk(dir.filePath("a.doc"), true, false).isEmpty());
   ASSERT_TRUE(QFile::setPermissions(dir.filePath("sub"), QFileDevice::Permissions()));
-  const bool enforced = ::access(dir.filePath("sub").toLocal8Bit().constData(), R_OK) != 0;
-  const QSet<QString> seen = Walk(dir.path(), true, false);
-  QFile::setPermissions(dir.filePath("sub"),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (!enforced) GTEST_SKIP() << "running with rights that read any folder";
-  EXPECT_EQ(seen, (QSet<QString>{"a.doc", ".hidden"}));
+  const QSet<QString> expected{"a.doc", ".hidden"};
+  if (::geteuid() != 0) {
+    EXPECT_EQ(Walk(dir.path(), true, false), expected);
+    return;
+  }
+  // The superuser reads every folder, so the walk runs in a child that gives its rights up.
+  ASSERT_TRUE(testkit::OpenToEveryone(dir.path()));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!testkit::DropRights()) std::_Exit(2);
+        const QSet<QString> seen = Walk(dir.path(), true, false);
+        for (const QString& name : seen) std::fprintf(stderr, "walked %s\n", qPrintable(name));
+        std::_Exit(seen == expected ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileNamePartTest, TakesTheTextAfterTheLastSeparator) {

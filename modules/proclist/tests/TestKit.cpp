@@ -1,7 +1,10 @@
 #include "TestKit.h"
 
+#include <unistd.h>
 #include <QApplication>
+#include <QDirIterator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -27,6 +30,31 @@ void AcceptFileDialog(QWidget* dialog, const QString& text) {
   if (auto* edit = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
     edit->setText(text);
   static_cast<QDialog*>(fileDialog)->accept();  // public through the base class
+}
+
+bool OpenToEveryone(const QString& folder) {
+  const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                    QFileDevice::ExeOther;
+  if (!QFile::setPermissions(folder, open)) return false;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo info(it.next());
+    if (info.isSymLink() || !info.isReadable()) continue;
+    const auto modeBits = QFileDevice::Permissions(0x7077);  // owner, group, other; not "user"
+    if ((info.permissions() & modeBits) == QFileDevice::Permissions()) continue;  // kept closed
+    QFile::setPermissions(info.filePath(), info.isDir() ? open
+                                                        : open & ~QFileDevice::ExeOwner &
+                                                              ~QFileDevice::ExeGroup &
+                                                              ~QFileDevice::ExeOther);
+  }
+  return true;
+}
+
+bool DropRights() {
+  constexpr uid_t kNobody = 65534;
+  return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
 }
 
 TServices::TServices(bool withList, bool withNotifier, bool withConfig) {

@@ -22,6 +22,12 @@ void AnswerModal(const QString& objectName, std::function<void(QWidget*)> answer
 // Types `text` into a file dialog's name field and accepts it.
 void AcceptFileDialog(QWidget* dialog, const QString& text);
 
+// Lets every user traverse `folder` and everything in it that the owner can read (sub-folders
+// whose rights were taken away stay closed).
+bool OpenToEveryone(const QString& folder);
+// Switches this process to the unprivileged user "nobody"; false when that fails.
+bool DropRights();
+
 struct Notification {
   int msg;
   common::IInterfacePtr sender;
