@@ -75,6 +75,11 @@ TProcListForm::TProcListForm(QWidget* parent) : QWidget(parent) {
 void TProcListForm::ForEachRow(const common::TRowProc& proc) {
   if (!proc || model_->StoredRows() == 0) return;
   const int total = model_->StoredRows();
+  // The progress goes away also when a procedure throws.
+  struct HideOnExit {
+    QWidget* panel;
+    ~HideOnExit() { panel->hide(); }
+  } hideProgress{pnlProgress};
   // Rows may be deleted or added while the procedure lets events run, so the bound is checked
   // on every step and the procedure works on a copy of the row.
   for (int i = 0; i < model_->StoredRows(); ++i) {
@@ -98,7 +103,6 @@ void TProcListForm::ForEachRow(const common::TRowProc& proc) {
     if (result.is_object() && quit != result.end() && quit->is_number() && quit->get<double>() == 1)
       break;
   }
-  pnlProgress->hide();
 }
 
 void TProcListForm::ShowProgress(int row, int total) {
