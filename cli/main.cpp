@@ -41,6 +41,7 @@ class Progress {
   }
   void Draw(int done) {
     if (!shown_ || done >= total_) return;
+    Clear();
     Print(stderr, QStringLiteral("\r已完成 %1/%2").arg(done).arg(total_));
     drawn_ = true;
   }
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
   Progress progress(static_cast<int>(files.size()));
   bool anyFailed = false;
+  progress.Draw(0);
   cli::RunBatch(
       files, cli::GroupDependentFiles(files, targets), jobs,
       [&] { return std::make_unique<cli::TFileProcessor>(rules, saveOptions); },
