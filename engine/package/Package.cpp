@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <ctime>
 #include <set>
 #include <unordered_map>
 
@@ -26,6 +27,15 @@ QString ZipErrorText(int code) {
   QString text = QString::fromUtf8(zip_error_strerror(&err));
   zip_error_fini(&err);
   return text;
+}
+
+// 1980-01-01 00:00 local time, the earliest time a zip entry can hold.
+time_t DosEpoch() {
+  std::tm tm{};
+  tm.tm_year = 80;
+  tm.tm_mday = 1;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
 }
 
 bool IsOleCompoundFile(const QString& path) {
@@ -86,6 +96,7 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
     entry.index = static_cast<zip_uint64_t>(i);
     entry.size = st.size;
     if (st.valid & ZIP_STAT_COMP_METHOD) entry.method = st.comp_method;
+    if (st.valid & ZIP_STAT_MTIME) entry.mtime = st.mtime;
     // Part names are case-insensitive: two entries naming one part make the package ambiguous.
     if (!seen.insert(Lower(entry.name)).second)
       return fail(QStringLiteral("Duplicate entry in the package: %1")
@@ -284,6 +295,9 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
       zip_source_free(src);
       return failWith(QString::fromUtf8(zip_strerror(za)));
     }
+    // Entry times come from the source (new parts get the zip epoch, as Office writes), so the
+    // same input always gives the same bytes.
+    zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), e.added ? DosEpoch() : e.mtime, 0);
     if (!fresh) {
       // Same method as the source, so that libzip copies the compressed data as it is.
       zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), e.method, 0);

@@ -17,6 +17,7 @@ struct PackageEntry {
   zip_uint64_t index = 0;               // in the source archive; meaningless for added entries
   std::uint64_t size = 0;               // inflated size
   zip_int32_t method = ZIP_CM_DEFLATE;  // compression method in the source archive
+  time_t mtime = 0;                     // modification time in the source archive
   bool added = false;                   // not in the source archive
   bool removed = false;
   bool replaced = false;    // `bytes` holds the new content

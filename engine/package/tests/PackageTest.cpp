@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "package/Package.h"
 #include "package/testing/ZipFixture.h"
@@ -182,6 +184,14 @@ TEST_F(PackageTest, SaveRewritesOnlyChangedPartsAndAddsNewOnes) {
                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0),
             0u);
   EXPECT_NE(afterPlain[2].second.find("<w:t xml:space=\"preserve\"> </w:t>"), std::string::npos);
+
+  // The same edit saved again later gives the same bytes: entry times come from the source
+  // (zip times count in steps of two seconds).
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  ASSERT_TRUE(p->Save(Path("c.docx"), &error)) << error.toStdString();
+  QFile b(Path("b.docx")), c(Path("c.docx"));
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly) && c.open(QIODevice::ReadOnly));
+  EXPECT_EQ(b.readAll(), c.readAll());
 
   auto reopened = pkg::Package::Open(Path("b.docx"), &error);
   ASSERT_TRUE(reopened);
