@@ -44,9 +44,18 @@ const std::unordered_map<char32_t, std::u32string>& SpecialFolds() {
 
 std::u32string FoldChar(char32_t c) {
   if (c < 0x80) return std::u32string(1, (c >= 'A' && c <= 'Z') ? c + 32 : c);
-  const auto& special = SpecialFolds();
-  if (auto it = special.find(c); it != special.end()) return it->second;
+  if (c < 0x2000 || (c >= 0xFB00 && c < 0xFB20)) {
+    const auto& special = SpecialFolds();
+    if (auto it = special.find(c); it != special.end()) return it->second;
+  }
   return std::u32string(1, QChar::toCaseFolded(c));
+}
+
+bool TFindPattern::LiteralsWithin(std::u32string_view allowed) const {
+  for (const Token& t : tokens_)
+    for (char32_t c : t.text)
+      if (allowed.find(c) == std::u32string_view::npos) return false;
+  return true;
 }
 
 struct TFindPattern::Folded {
@@ -59,6 +68,8 @@ struct TFindPattern::Folded {
 namespace {
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 }
+
+TFindPattern::~TFindPattern() = default;
 
 TFindPattern::TFindPattern(std::u32string_view findText, bool matchCase, bool wholeCell)
     : matchCase_(matchCase), wholeCell_(wholeCell) {
@@ -101,6 +112,9 @@ void TFindPattern::Fold(std::u32string_view text, Folded& f) const {
       f.charOfUnit.push_back(i);
     } else if (c < 0x80) {
       f.units.push_back((c >= 'A' && c <= 'Z') ? c + 32 : c);
+      f.charOfUnit.push_back(i);
+    } else if (c >= 0x3000 && c < 0xA000) {  // CJK: no case
+      f.units.push_back(c);
       f.charOfUnit.push_back(i);
     } else {
       std::u32string folded = FoldChar(c);
@@ -168,7 +182,8 @@ std::vector<TMatch> TFindPattern::FindAll(
     std::u32string_view text, const std::function<bool(std::size_t, std::size_t)>& accept) const {
   std::vector<TMatch> out;
   if (tokens_.empty() || text.empty()) return out;
-  Folded f;
+  if (!scratch_) scratch_ = std::make_unique<Folded>();
+  Folded& f = *scratch_;
   Fold(text, f);
   const std::size_t n = text.size();
   auto ok = [&](std::size_t b, std::size_t e) { return !accept || accept(b, e); };

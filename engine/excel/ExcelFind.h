@@ -4,6 +4,7 @@
 // Unicode case folding ("ß" matches "SS"); a match always starts and ends on whole characters.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ std::u32string FoldChar(char32_t c);
 class TFindPattern {
  public:
   TFindPattern(std::u32string_view findText, bool matchCase, bool wholeCell);
+  ~TFindPattern();
+  TFindPattern(const TFindPattern&) = delete;
+  TFindPattern& operator=(const TFindPattern&) = delete;
 
   bool Empty() const { return tokens_.empty(); }
+  // True when every literal character of the pattern (folded unless case is matched) is one of
+  // `allowed`: a text made only of other characters can then match only through wildcards.
+  bool LiteralsWithin(std::u32string_view allowed) const;
 
   // Every occurrence in `text`, left to right and never overlapping; with whole cell at most one,
   // covering the whole text. `accept` (optional) may refuse a candidate (formats): the search then
@@ -48,6 +55,7 @@ class TFindPattern {
   bool matchCase_;
   bool wholeCell_;
   bool literalOnly_ = false;
+  mutable std::unique_ptr<Folded> scratch_;  // reused for every cell: no allocation per search
 };
 
 }  // namespace xlsx

@@ -370,7 +370,6 @@ std::uint32_t TWorkbook::AppendSharedString(const Content& content) {
   texts_.emplace_back(content.Text());
   if (refsCounted_) refs_.push_back(0);
   auto index = static_cast<std::uint32_t>(items_.size() - 1);
-  if (plainIndexed_ && content.Plain()) plainIndex_.emplace(content.runs[0].first, index);
   sstChanged_ = true;
   return index;
 }
@@ -403,13 +402,8 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
     std::uint32_t old = *oldIndex;
     if (refs_[old] <= 1) {
       // Used by this cell alone: the string itself is rewritten.
-      if (plainIndexed_) {
-        auto it = plainIndex_.find(SstText(old));
-        if (it != plainIndex_.end() && it->second == old) plainIndex_.erase(it);
-      }
       FillStringItem(items_[old], content, Child(items_[old], "phoneticPr"));
       texts_[old] = content.Text();
-      if (plainIndexed_ && content.Plain()) plainIndex_.emplace(content.runs[0].first, old);
       sstChanged_ = true;
       if (std::strcmp(c.attribute("t").value(), "s") != 0 ||
           std::to_string(old) != Child(c, "v").text().get()) {
@@ -421,19 +415,8 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
     }
     ReleaseString(old);
   }
+  // A new string per distinct result (cells sharing a string reuse it through the memo).
   std::optional<std::uint32_t> index;
-  if (content.Plain()) {
-    if (!plainIndexed_) {
-      plainIndexed_ = true;
-      for (std::uint32_t i = 0; i < items_.size(); ++i) {
-        pugi::xml_node si = items_[i];
-        if (Child(si, "r")) continue;
-        plainIndex_.emplace(SstText(i), i);
-      }
-    }
-    if (auto it = plainIndex_.find(content.runs[0].first); it != plainIndex_.end())
-      index = it->second;
-  }
   if (!index) index = AppendSharedString(content);
   if (refsCounted_) ++refs_[*index];
   sstChanged_ = true;
@@ -446,10 +429,6 @@ void TWorkbook::ReleaseString(std::uint32_t index) {
   CountReferences();
   if (index >= refs_.size() || refs_[index] == 0) return;
   if (--refs_[index] > 0) return;
-  if (plainIndexed_) {
-    auto it = plainIndex_.find(SstText(index));
-    if (it != plainIndex_.end() && it->second == index) plainIndex_.erase(it);
-  }
   Content empty;
   empty.runs.push_back({U"", std::nullopt});
   FillStringItem(items_[index], empty, pugi::xml_node());
@@ -660,8 +639,9 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
     unsigned long idx = std::strtoul(text, &end, 10);
     if (end == text || idx >= items_.size()) return false;
     sstIndex = static_cast<std::uint32_t>(idx);
-    ReadRuns(items_[idx], runs);
     shown = SstText(*sstIndex);
+    // Plain strings need no runs; rich ones are read run by run.
+    if (Child(items_[idx], "r")) ReadRuns(items_[idx], runs);
     kind = Kind::Shared;
   } else if (t == "inlineStr") {
     pugi::xml_node is = Child(c, "is");
@@ -684,6 +664,9 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
     kind = Kind::Error;
   } else {
     if (!v) return false;
+    // A number shows only digits, a sign, a point and an exponent: skip the formatting when the
+    // find text needs other characters.
+    if (t != "d" && !pattern.LiteralsWithin(U"0123456789.+-eE")) return false;
     shown = t == "d" ? ToU32(v.text().get()) : ShownNumber(v.text().get());
     kind = Kind::Number;
   }

@@ -108,8 +108,6 @@ class TWorkbook {
   std::vector<std::optional<std::u32string>> texts_;
   std::vector<std::uint32_t> refs_;  // references per shared string, once counted
   bool refsCounted_ = false;
-  std::unordered_map<std::u32string, std::uint32_t> plainIndex_;
-  bool plainIndexed_ = false;
   bool sstChanged_ = false;
   bool recalcRequested_ = false;
 

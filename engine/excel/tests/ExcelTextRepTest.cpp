@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SheetCase{"Sheet1/Sheet3", "1010"}, SheetCase{"Sheet1/ Sheet3", "1000"},
                       SheetCase{"Sheet1//Sheet3", "1010"}, SheetCase{"  sheet2  ", "0100"},
                       SheetCase{"数据 表", "0001"}, SheetCase{"数据表", "0000"},
-                      SheetCase{"Sheet2/Sheet2", "0100"}, SheetCase{"", "0000"}));
+                      SheetCase{"Sheet2/Sheet2", "0100"}, SheetCase{"", "0000"}),
+    [](const auto& info) { return "pieces" + std::to_string(info.index); });
 
 TEST_F(ExcelTextRep, RulesApplyInOrderAndAllChosenSheetsAreSearched) {
   auto o = RunFile(rep, path,
