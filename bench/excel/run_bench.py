@@ -116,9 +116,9 @@ def main():
             d = os.path.join(work, "growth%d" % mult)
             os.makedirs(d)
             gen_rows_workbook(os.path.join(d, "book.xlsx"), rows, 7)
-            repeat = max(1, 8 // mult)
-            dt, out = timed([engine, d, d + "-out", str(repeat)])
-            t = reported_seconds(out, dt)
+            # Best of three runs of two passes each: the machine is shared and noisy.
+            t = min(reported_seconds(o, dt) for dt, o in
+                    (timed([engine, d, d + "-out", "2"]) for _ in range(3)))
             cells = 3 * rows * 8
             per = 1000 * t / cells * 1000
             base = base or per
