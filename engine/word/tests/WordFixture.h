@@ -11,6 +11,7 @@
 #include <string>
 
 #include "package/testing/ZipFixture.h"
+#include "rules/InspModel.h"
 
 namespace wordtest {
 
@@ -196,6 +197,17 @@ inline std::string P(std::initializer_list<std::pair<std::string, std::string>> 
 }
 inline std::string P(const std::string& text) {
   return P({{"", text}});
+}
+
+// A Word rule replacing `find` with `repl` in the body and its text boxes, and in the headers and
+// footers when `headers` is set.
+inline std::shared_ptr<rules::TInspModel> WordRule(const QString& find, const QString& repl,
+                                                   bool headers = false) {
+  auto rule = rules::NewRule(rules::TRuleKind::Word);
+  rules::FindItem(*rule, "", "原文本")->SetValue(find);
+  rules::FindItem(*rule, "", "新文本")->SetValue(repl);
+  rules::FindItem(*rule, "查找范围", "页眉页脚")->SetChecked(headers);
+  return rule;
 }
 
 }  // namespace wordtest

@@ -20,14 +20,6 @@ QString Soffice() {
   return QStandardPaths::findExecutable("soffice");
 }
 
-std::shared_ptr<rules::TInspModel> Rule(const QString& find, const QString& repl) {
-  auto rule = rules::NewRule(rules::TRuleKind::Word);
-  rules::FindItem(*rule, "", "原文本")->SetValue(find);
-  rules::FindItem(*rule, "", "新文本")->SetValue(repl);
-  rules::FindItem(*rule, "查找范围", "页眉页脚")->SetChecked(true);
-  return rule;
-}
-
 TEST(Office, OutputsConvertToPdf) {
   if (Soffice().isEmpty()) GTEST_SKIP() << "LibreOffice not installed";
   QTemporaryDir dir, profile;
@@ -45,8 +37,9 @@ TEST(Office, OutputsConvertToPdf) {
   TWordTextRep engine;
   const QString out = dir.filePath("out");
   run::Json options = {{"outtype", 2}, {"outsuffix", ""}, {"outdir", out.toStdString()}};
-  rules::TRuleList rules{Rule("公司", "集团"), Rule("Acme Corporation", "Globex Inc"),
-                         Rule(",", "^p"), Rule("e", "E")};
+  rules::TRuleList rules{WordRule("公司", "集团", true),
+                         WordRule("Acme Corporation", "Globex Inc", true),
+                         WordRule(",", "^p", true), WordRule("e", "E", true)};
   QStringList outputs;
   for (const QString& f : inputs) {
     run::Json row = {{"文件名", f.toStdString()}}, result;
@@ -77,7 +70,7 @@ TEST(Office, HostileLegacyFilesEndAsOpenFailures) {
     QString copy = dir.filePath(name);
     ASSERT_TRUE(QFile::copy(broken.filePath(name), copy));
     run::Json row = {{"文件名", copy.toStdString()}}, result;
-    engine.ProcessFile(0, &row, result, nullptr, {Rule("a", "b")}, {});
+    engine.ProcessFile(0, &row, result, nullptr, {WordRule("a", "b", true)}, {});
     std::string status = result.value("状态", std::string());
     EXPECT_TRUE(status == "打开失败" || status.rfind("替换", 0) == 0) << name.toStdString();
   }

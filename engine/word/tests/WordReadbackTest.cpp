@@ -24,15 +24,6 @@ const char kGifBytes[] =
     "\x02\0\x01\0\0\x02\x02\x04\x0a\0;";
 const std::string kGif(kGifBytes, sizeof kGifBytes - 1);
 
-std::shared_ptr<rules::TInspModel> Rule(const QString& find, const QString& repl,
-                                        bool headers = true) {
-  auto rule = rules::NewRule(rules::TRuleKind::Word);
-  rules::FindItem(*rule, "", "原文本")->SetValue(find);
-  rules::FindItem(*rule, "", "新文本")->SetValue(repl);
-  rules::FindItem(*rule, "查找范围", "页眉页脚")->SetChecked(headers);
-  return rule;
-}
-
 // Processes `files` into `outDir` with `rules`; every file must succeed.
 void Process(const QStringList& files, const QString& outDir, const rules::TRuleList& rules) {
   TWordTextRep engine;
@@ -78,11 +69,12 @@ TEST(Readback, PythonDocxSeesTheReplacements) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(kGif.data(), static_cast<qint64>(kGif.size()));
   }
-  auto picture = Rule("[图]", "");
+  auto picture = WordRule("[图]", "", true);
   rules::FindItem(*picture, "", "替换方式")->SetValue(rules::kKindPicture);
   rules::FindItem(*picture, "新图片", "路径")->SetValue(gif);
   Process({in}, out,
-          {Rule("公司", "集团"), Rule("Acme Corporation", "Globex Inc"), Rule(",", "^p"), picture});
+          {WordRule("公司", "集团", true), WordRule("Acme Corporation", "Globex Inc", true),
+           WordRule(",", "^p", true), picture});
   QJsonObject all = PythonRead({out + "/fixture.docx"});
   QJsonObject doc = all.value(out + "/fixture.docx").toObject();
   ASSERT_FALSE(doc.contains("error")) << doc.value("error").toString().toStdString();
@@ -108,7 +100,8 @@ TEST(Readback, PythonDocxReadsEveryProcessedCorpusDocument) {
     outputs << dir.filePath("out/" + name);
   }
   Process(inputs, dir.filePath("out"),
-          {Rule("the", "THE"), Rule("的", "之"), Rule("e", "ee"), Rule("(a)(b)", "\\2\\1")});
+          {WordRule("the", "THE", true), WordRule("的", "之", true), WordRule("e", "ee", true),
+           WordRule("(a)(b)", "\\2\\1", true)});
   QJsonObject before = PythonRead(inputs), after = PythonRead(outputs);
   for (int i = 0; i < inputs.size(); ++i) {
     QJsonObject b = before.value(inputs[i]).toObject(), a = after.value(outputs[i]).toObject();

@@ -22,13 +22,6 @@ const std::string kPng(
     "B`\x82",
     67);
 
-std::shared_ptr<rules::TInspModel> WordRule(const QString& find, const QString& repl) {
-  auto rule = rules::NewRule(rules::TRuleKind::Word);
-  rules::FindItem(*rule, "", "原文本")->SetValue(find);
-  rules::FindItem(*rule, "", "新文本")->SetValue(repl);
-  return rule;
-}
-
 void Check(rules::TInspModel& rule, const QString& parent, const QString& caption, bool on) {
   rules::TInspItem* item = rules::FindItem(rule, parent, caption);
   ASSERT_TRUE(item) << caption.toStdString();
