@@ -551,6 +551,9 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   const char* text = v.text().get();
   const unsigned long old = std::strtoul(text, &end, 10);
   if (end == text || old >= items_.size()) return false;
+  // A string only this cell uses needs no memo.
+  CountReferences();
+  if (refs_[old] <= 1) return ReplaceCellText(st, c, pos, spec, pattern);
   const unsigned xf = c.attribute("s").as_uint(0);
   const auto key = std::make_pair(static_cast<std::uint32_t>(old), xf);
   if (auto it = sharedMemo_.find(key); it != sharedMemo_.end()) {
