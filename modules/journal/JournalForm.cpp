@@ -22,6 +22,7 @@ namespace journal {
 namespace {
 
 QPointer<TJournalForm> g_form;
+bool g_formMade = false;  // the window is made once; after the main window freed it, none
 
 common::ILogServPtr Service() {
   auto journal = keystone::TryGet<common::IJournal>();
@@ -141,7 +142,8 @@ void TJournalForm::btn4Click() {
 }
 
 TJournalForm* JournalForm() {
-  if (!g_form) {
+  if (!g_form && !g_formMade) {
+    g_formMade = true;
     QWidget* owner = nullptr;
     if (auto main = keystone::TryGet<common::IMainForm>()) owner = main->GetForm();
     g_form = new TJournalForm(owner);

@@ -37,7 +37,8 @@ class TJournalForm : public QWidget {
   bool eventFilter(QObject* obj, QEvent* ev) override;
 };
 
-// The one log window, created on first use (owned by the main window when there is one).
+// The one log window, created on first use (owned by the main window when there is one);
+// nullptr once its owner has freed it.
 TJournalForm* JournalForm();
 
 }  // namespace journal

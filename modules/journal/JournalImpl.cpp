@@ -38,6 +38,7 @@ bool TJournal::Refresh() {
     shownAll_ = false;  // the oldest shown lines are gone
   }
   TJournalForm* form = JournalForm();
+  if (!form) return true;  // the window is gone (shutdown): the lines are kept all the same
   QPlainTextEdit* mmo = form->mmo1;
   if (filter_.isEmpty()) {
     if (!shownAll_ || shownCount_ > lines_.size()) {

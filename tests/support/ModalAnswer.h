@@ -10,7 +10,8 @@
 
 namespace testsupport {
 
-inline void OnNextModal(std::function<void(QWidget*)> action) {
+// Returns the watching timer; delete it to withdraw an answer that was not needed.
+inline QTimer* OnNextModal(std::function<void(QWidget*)> action) {
   QPointer<QWidget> before = QApplication::activeModalWidget();
   auto* timer = new QTimer(qApp);
   timer->setInterval(5);
@@ -22,6 +23,7 @@ inline void OnNextModal(std::function<void(QWidget*)> action) {
     action(w);
   });
   timer->start();
+  return timer;
 }
 
 // Records the text of the next message box and presses `button` on it.
