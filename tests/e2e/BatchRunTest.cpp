@@ -1,0 +1,250 @@
+// The whole run as a user makes it: files in the list, rules of the three kinds, "处理" with the
+// save options answered, every row's status and the log lines; cancel; "清空"; an empty list.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "ModalAnswer.h"
+#include "PptxFixture.h"
+#include "WordFixture.h"
+#include "WorkbenchHarness.h"
+#include "XlsxFixture.h"
+
+using rules::TRuleKind;
+
+namespace {
+
+// Reads one part of a package as text.
+std::string PartText(const QString& path, const std::string& part) {
+  for (const auto& [name, bytes] : pkgtest::ReadZip(path))
+    if (name == part) return bytes;
+  return {};
+}
+
+class BatchRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(words.isValid() && sheets.isValid() && slides.isValid());
+    docx = words.filePath("报告 a.docx");
+    xlsx = sheets.filePath("b.xlsx");
+    pptx = slides.filePath("c.PPTX");
+    missing = words.filePath("missing.docx");
+    txt = words.filePath("notes.txt");
+    wordtest::TDocSpec doc;
+    doc.body = wordtest::P("foo and foo") + wordtest::P("one more foo");
+    ASSERT_TRUE(wordtest::MakeDocx(docx, doc));
+    xltest::BookSpec book;
+    book.strings = std::vector<std::string>{"<t>foo</t>"};
+    book.sheets.push_back({"Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"});
+    ASSERT_TRUE(xltest::WriteBook(xlsx, book));
+    ASSERT_TRUE(ppttest::WriteDeck(pptx, ppttest::TextBoxDeck({"foo one", "two foo"})));
+    QFile t(txt);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("foo");
+    t.close();
+
+    for (TRuleKind kind : {TRuleKind::Word, TRuleKind::Excel, TRuleKind::PPT}) {
+      e2e::Handle(kind)->ClearRules();
+      ASSERT_TRUE(e2e::Handle(kind)->ImportRules(e2e::RuleText(kind, "foo", "bar")));
+    }
+    e2e::SetRows({docx, xlsx, pptx, missing, txt});
+    e2e::ClearLog();
+  }
+
+  // Presses "处理" and answers the save options with `outType` (-1: cancel); returns the texts
+  // of the message boxes shown after the dialog.
+  QStringList Process(int outType, const QString& suffix = {}, const QString& folder = {}) {
+    QStringList messages;
+    int dialogs = 0;
+    testsupport::OnNextModal([&](QWidget* w) {
+      ++dialogs;
+      EXPECT_EQ(w->windowTitle(), "保存文件方式");
+      // Whatever comes after the dialog is recorded and closed.
+      auto* watch = new QTimer(qApp);
+      watch->setInterval(5);
+      QObject::connect(watch, &QTimer::timeout, watch, [&messages] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          messages << box->text();
+          box->done(QMessageBox::Ok);
+        }
+      });
+      watch->start();
+      watchers.push_back(watch);
+      if (outType < 0) {
+        w->findChild<QPushButton*>("btn2")->click();
+        return;
+      }
+      const char* rb[] = {"rb1", "rb2", "rb3"};
+      w->findChild<QRadioButton*>(rb[outType])->setChecked(true);
+      if (outType == 1) w->findChild<QLineEdit*>("edt1")->setText(suffix);
+      if (outType == 2) w->findChild<QLineEdit*>("edt2")->setText(folder);
+      w->findChild<QPushButton*>("btn1")->click();
+    });
+    e2e::ToolButton("处理")->click();
+    QApplication::processEvents();
+    for (QTimer* t : watchers) delete t;
+    watchers.clear();
+    EXPECT_EQ(dialogs, 1);
+    return messages;
+  }
+
+  QTemporaryDir words, sheets, slides, out;
+  QString docx, xlsx, pptx, missing, txt;
+  std::vector<QTimer*> watchers;
+};
+
+struct OutCase {
+  const char* name;
+  int outType;
+};
+class BatchRunOutput : public BatchRun, public ::testing::WithParamInterface<OutCase> {};
+
+TEST_P(BatchRunOutput, EveryRowGetsItsStatusAndLogLineInOrder) {
+  const int outType = GetParam().outType;
+  const QString folder = out.filePath("结果/深");
+  const QStringList messages = Process(outType, "_改", folder);
+  EXPECT_EQ(messages, QStringList({"处理完成"}));
+  EXPECT_EQ(e2e::Statuses(), QStringList({"替换3次", "替换成功", "替换2次", "未找到", ""}));
+
+  const QStringList log = e2e::LogBodies();
+  ASSERT_EQ(log.size(), 4) << log.join('\n').toStdString();
+  EXPECT_EQ(log[0], " [成功] 替换3次: " + docx);
+  EXPECT_EQ(log[1], " [成功] 替换成功: " + xlsx);
+  EXPECT_EQ(log[2], " [成功] 替换2次: " + pptx);
+  EXPECT_EQ(log[3], " [失败] 文件未找到: " + missing);
+
+  // Where the results went.
+  auto target = [&](const QString& src) {
+    const QFileInfo fi(src);
+    if (outType == 1) return fi.dir().filePath(fi.completeBaseName() + "_改." + fi.suffix());
+    if (outType == 2) return QDir(folder).filePath(fi.fileName());
+    return src;
+  };
+  // Each file's text as written: (part, a text of the source, the same text replaced).
+  struct Expect {
+    QString src;
+    std::string part, before, after;
+  };
+  const Expect expects[] = {{docx, "word/document.xml", "foo and foo", "bar and bar"},
+                            {xlsx, "xl/worksheets/sheet1.xml", "", ""},
+                            {pptx, "ppt/slides/slide1.xml", "two foo", "two bar"}};
+  for (const Expect& e : expects) {
+    const std::string result =
+        PartText(target(e.src), e.part) + PartText(target(e.src), "xl/sharedStrings.xml");
+    // The new text may be split over runs: the replaced word is there, the old phrase is gone.
+    EXPECT_NE(result.find("bar"), std::string::npos) << target(e.src).toStdString();
+    if (!e.before.empty()) {
+      EXPECT_EQ(result.find(e.before), std::string::npos) << target(e.src).toStdString();
+    }
+    if (outType != 0 && !e.before.empty()) {
+      EXPECT_NE(PartText(e.src, e.part).find(e.before), std::string::npos) << "source kept";
+    }
+  }
+  EXPECT_FALSE(QFile::exists(target(txt)) && outType != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputTypes, BatchRunOutput,
+                         ::testing::Values(OutCase{"Overwrite", 0}, OutCase{"Suffix", 1},
+                                           OutCase{"Folder", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchRun, CancelLeavesEveryStatusEmptyAndShowsNoDoneMessage) {
+  Process(0);  // every row gets a status first
+  ASSERT_EQ(e2e::Statuses()[0], "替换3次");
+  e2e::ClearLog();
+  const QByteArray before = [&] {
+    QFile f(docx);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  const QStringList messages = Process(-1);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+  EXPECT_EQ(e2e::Statuses(), QStringList({"", "", "", "", ""}));
+  EXPECT_TRUE(e2e::LogBodies().isEmpty());
+  QFile f(docx);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(BatchRun, EmptyListAsksForFiles) {
+  e2e::SetRows({});
+  QString text;
+  testsupport::AnswerNextMessageBox(&text);
+  e2e::ToolButton("处理")->click();
+  EXPECT_EQ(text, "请增加文件到列表中！");
+}
+
+TEST_F(BatchRun, ClearAnsweredNoKeepsTheRulesAndYesEmptiesAllThree) {
+  auto ruleCount = [](TRuleKind kind) {
+    QString text;
+    e2e::Handle(kind)->ExportRules(text);
+    return text.count("<PropertyItem ");
+  };
+  for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    QString text, title;
+    testsupport::AnswerNextMessageBox(&text, answer, &title);
+    e2e::ToolButton("清空")->click();
+    EXPECT_EQ(text, "确定清空Word/Excel/PPT中的所有替换项吗？");
+    EXPECT_EQ(title, "警告");
+    for (TRuleKind kind : {TRuleKind::Word, TRuleKind::Excel, TRuleKind::PPT})
+      EXPECT_EQ(ruleCount(kind), answer == QMessageBox::No ? 1 : 0);
+  }
+}
+
+TEST_F(BatchRun, EndOfficeAnsweredNoKeepsTheProgram) {
+  QString text, title;
+  testsupport::AnswerNextMessageBox(&text, QMessageBox::No, &title);
+  e2e::ToolButton("结束Office")->click();
+  EXPECT_TRUE(text.startsWith("结束所有Excel, Word, PowerPoint前请确认没有未保存的内容，"));
+  EXPECT_TRUE(text.endsWith("结束Office软件后本软件也将关闭，是否强制结束所有Office软件？"));
+  EXPECT_EQ(title, "警告");
+  EXPECT_TRUE(keystone::Get<common::IMainForm>()->GetForm()->isVisible());
+}
+
+TEST_F(BatchRun, ASecondPressDuringABatchStartsNoSecondBatch) {
+  // More rows, so the batch lets events through; a press queued meanwhile must be ignored.
+  QStringList paths;
+  for (int i = 0; i < 4; ++i) {
+    const QString copy = words.filePath(QString("copy%1.docx").arg(i));
+    QFile::copy(docx, copy);
+    paths << copy;
+  }
+  e2e::SetRows(paths);
+  int doneMessages = 0, dialogs = 0;
+  auto* watch = new QTimer(qApp);
+  watch->setInterval(2);
+  QObject::connect(watch, &QTimer::timeout, watch, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(top)) {
+      if (box->text() == "处理完成") ++doneMessages;
+      box->done(QMessageBox::Ok);
+    } else if (top && top->findChild<QRadioButton*>("rb1")) {
+      ++dialogs;
+      top->findChild<QRadioButton*>("rb1")->setChecked(true);
+      QTimer::singleShot(0, [] { e2e::ToolButton("处理")->click(); });
+      top->findChild<QPushButton*>("btn1")->click();
+    }
+  });
+  watch->start();
+  e2e::ToolButton("处理")->click();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  delete watch;
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(doneMessages, 1);
+  EXPECT_EQ(e2e::Statuses(), QStringList({"替换3次", "替换3次", "替换3次", "替换3次"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return e2e::RunWithWorkbench(argc, argv, [&] {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+  });
+}
