@@ -1,5 +1,8 @@
 #include "word/WordFind.h"
 
+#include <map>
+#include <tuple>
+
 namespace word {
 namespace {
 
@@ -113,6 +116,15 @@ QString Invalid(const QString& findText) {
 }
 
 }  // namespace
+
+const TFindPattern& CachedPattern(const QString& findText, bool wildcards, bool matchCase) {
+  constexpr std::size_t kMaxCached = 64;
+  thread_local std::map<std::tuple<QString, bool, bool>, TFindPattern> cache;
+  auto key = std::make_tuple(findText, wildcards, matchCase);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (cache.size() >= kMaxCached) cache.clear();
+  return cache.emplace(key, TFindPattern(findText, wildcards, matchCase)).first->second;
+}
 
 TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCase)
     : wildcards_(wildcards), matchCase_(matchCase || wildcards) {

@@ -31,6 +31,10 @@ class TFindPattern {
   bool matchCase_;
 };
 
+// The compiled pattern for these arguments, kept per thread: a batch runs the same few rules over
+// every story of every file, and compiling the expression is a tenth of the work otherwise.
+const TFindPattern& CachedPattern(const QString& findText, bool wildcards, bool matchCase);
+
 // The text that replaces one occurrence: codes expanded (^p ^t ^l ^m ^n ^^ ^s ^~ ^- ^& ^nnn and,
 // with wildcards, \1..\9), then given the case pattern of the found text when case is not matched.
 QString ExpandReplacement(const QString& replacement, const QRegularExpressionMatch& match,

@@ -182,7 +182,7 @@ int TWordDoc::ReplaceText(const QString& FindText, const QString& NewText,
   errMsg_.clear();
   int count = 0;
   try {
-    word::TFindPattern pattern(FindText, Wildcards, MatchCase);
+    const word::TFindPattern& pattern = word::CachedPattern(FindText, Wildcards, MatchCase);
     std::optional<word::TFontFormat> find = FormatOf(FindFormat), repl = FormatOf(ReplaceFormat);
     QString error;
     count = Model().Replace(selection_, pattern, NewText, find ? &*find : nullptr,
@@ -203,7 +203,7 @@ int TWordDoc::ReplaceWithPicture(const QString& FindText, const QString& Picture
     QString error;
     std::optional<word::TPicture> picture = word::LoadPicture(PicturePath, &error);
     if (!picture) throw TWordError(error);
-    word::TFindPattern pattern(FindText, Wildcards, MatchCase);
+    const word::TFindPattern& pattern = word::CachedPattern(FindText, Wildcards, MatchCase);
     std::optional<word::TFontFormat> find = FormatOf(FindFormat);
     count = Model().Replace(selection_, pattern, QString(), find ? &*find : nullptr, nullptr,
                             &*picture, &error);
