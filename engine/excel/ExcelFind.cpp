@@ -40,6 +40,11 @@ const std::unordered_map<char32_t, std::u32string>& SpecialFolds() {
   return table;
 }
 
+// Text characters in this range have no case: the search compares them as they are.
+bool Caseless(char32_t c) {
+  return c >= 0x3000 && c < 0xA000;
+}
+
 }  // namespace
 
 std::u32string FoldChar(char32_t c) {
@@ -56,6 +61,44 @@ bool TFindPattern::LiteralsWithin(std::u32string_view allowed) const {
     for (char32_t c : t.text)
       if (allowed.find(c) == std::u32string_view::npos) return false;
   return true;
+}
+
+namespace {
+
+// True when, ignoring case, the folded unit `u` can only come from `u` itself or from its other
+// ASCII case: ASCII and caseless units that no other character's folding produces ("s" comes
+// from "ß" and "ſ", "k" from the Kelvin sign: not usable). Built once, read-only after.
+bool PrefilterSafe(char32_t u) {
+  static const std::vector<bool> reached = [] {
+    std::vector<bool> r(0xA000, false);
+    for (char32_t c = 0x80; c < 0x20000; ++c) {
+      if (Caseless(c) || (c >= 0xD800 && c < 0xE000)) continue;
+      for (char32_t f : FoldChar(c))
+        if (f < 0xA000 && f != c) r[f] = true;
+    }
+    return r;
+  }();
+  if (!(u < 0x80 || Caseless(u))) return false;
+  return !reached[u];
+}
+
+}  // namespace
+
+bool TFindPattern::MayMatch(std::u32string_view text) const {
+  if (needle_.empty()) return true;
+  if (matchCase_) return text.find(needle_) != std::u32string_view::npos;
+  const std::size_t m = needle_.size();
+  if (text.size() < m) return false;
+  for (std::size_t i = 0; i + m <= text.size(); ++i) {
+    std::size_t k = 0;
+    for (; k < m; ++k) {
+      char32_t t = text[i + k];
+      if (t >= 'A' && t <= 'Z') t += 32;
+      if (t != needle_[k]) break;
+    }
+    if (k == m) return true;
+  }
+  return false;
 }
 
 struct TFindPattern::Folded {
@@ -95,6 +138,19 @@ TFindPattern::TFindPattern(std::u32string_view findText, bool matchCase, bool wh
     }
   }
   literalOnly_ = tokens_.size() == 1 && tokens_[0].kind == Kind::Literal;
+  // Every match holds each literal token: the longest run of usable units of any of them must
+  // then appear in the text. U+FFFD is left out: it also stands for undecodable bytes.
+  for (const Token& t : tokens_) {
+    if (t.kind != Kind::Literal) continue;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= t.text.size(); ++i) {
+      const bool usable =
+          i < t.text.size() && t.text[i] != 0xFFFD && (matchCase_ || PrefilterSafe(t.text[i]));
+      if (usable) continue;
+      if (i - from > needle_.size()) needle_ = t.text.substr(from, i - from);
+      from = i + 1;
+    }
+  }
 }
 
 void TFindPattern::Fold(std::u32string_view text, Folded& f) const {

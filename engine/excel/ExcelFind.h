@@ -29,6 +29,10 @@ class TFindPattern {
   // True when every literal character of the pattern (folded unless case is matched) is one of
   // `allowed`: a text made only of other characters can then match only through wildcards.
   bool LiteralsWithin(std::u32string_view allowed) const;
+  // A cheap test before the search: false only when `text` cannot hold a match, because it lacks
+  // a run of the pattern's literal characters (up to ASCII case when case is ignored; only
+  // characters no other character folds into are used, so folding never hides a match).
+  bool MayMatch(std::u32string_view text) const;
 
   // Every occurrence in `text`, left to right and never overlapping; with whole cell at most one,
   // covering the whole text. `accept` (optional) may refuse a candidate (formats): the search then
@@ -55,6 +59,7 @@ class TFindPattern {
   bool matchCase_;
   bool wholeCell_;
   bool literalOnly_ = false;
+  std::u32string needle_;                    // empty: no prefilter
   mutable std::unique_ptr<Folded> scratch_;  // reused for every cell: no allocation per search
 };
 

@@ -65,6 +65,15 @@ void ForEachCell(const pugi::xml_node& worksheet, const CellVisitor& visit) {
   }
 }
 
+constexpr std::u32string_view kNumberChars = U"0123456789.+-eE";
+
+// Cell types whose value is searched as a formatted number (no type, "n" or an unknown one).
+bool IsNumberType(const char* t) {
+  for (const char* other : {"s", "inlineStr", "str", "b", "e", "d"})
+    if (std::strcmp(t, other) == 0) return false;
+  return true;
+}
+
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -277,6 +286,7 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   SheetState& st = StateOf(sheet);
   sharedMemo_.clear();
   sheetDirty_ = false;
+  numbersMayMatch_ = pattern.LiteralsWithin(kNumberChars);
   bool changed = false;
   ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
     if (only && !(pos == *only)) return;
@@ -544,13 +554,19 @@ void TWorkbook::RequestRecalculation() {
 
 bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
                             const TReplaceSpec& spec, const TFindPattern& pattern) {
+  const char* type = c.attribute("t").value();
+  const pugi::xml_node f = Child(c, "f");
+  // Number cells show only digits, a sign, a point and an exponent: most patterns rule them out
+  // without formatting the number.
+  if (!f && !numbersMayMatch_ && IsNumberType(type)) return false;
   pugi::xml_node v = Child(c, "v");
-  if (std::strcmp(c.attribute("t").value(), "s") != 0 || !v || Child(c, "f"))
-    return ReplaceCellText(st, c, pos, spec, pattern);
+  if (std::strcmp(type, "s") != 0 || !v || f) return ReplaceCellText(st, c, pos, spec, pattern);
   char* end = nullptr;
   const char* text = v.text().get();
   const unsigned long old = std::strtoul(text, &end, 10);
   if (end == text || old >= items_.size()) return false;
+  // Most strings cannot match: skip them before any copy, fold or search.
+  if (!pattern.MayMatch(SstText(static_cast<std::uint32_t>(old)))) return false;
   // A string only this cell uses needs no memo.
   CountReferences();
   if (refs_[old] <= 1) return ReplaceCellText(st, c, pos, spec, pattern);
@@ -669,11 +685,11 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
     if (!v) return false;
     // A number shows only digits, a sign, a point and an exponent: skip the formatting when the
     // find text needs other characters.
-    if (t != "d" && !pattern.LiteralsWithin(U"0123456789.+-eE")) return false;
+    if (t != "d" && !pattern.LiteralsWithin(kNumberChars)) return false;
     shown = t == "d" ? ToU32(v.text().get()) : ShownNumber(v.text().get());
     kind = Kind::Number;
   }
-  if (shown.empty()) return false;
+  if (shown.empty() || !pattern.MayMatch(shown)) return false;
 
   // Where each run starts, for per-run font checks and for splitting.
   std::vector<std::size_t> runStart;

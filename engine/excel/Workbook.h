@@ -120,7 +120,8 @@ class TWorkbook {
     std::optional<unsigned> xf;
   };
   std::map<std::pair<std::uint32_t, unsigned>, SharedResult> sharedMemo_;
-  bool sheetDirty_ = false;  // the sheet being searched was changed
+  bool sheetDirty_ = false;      // the sheet being searched was changed
+  bool numbersMayMatch_ = true;  // the current pattern can match a number cell
 };
 
 }  // namespace xlsx

@@ -11,7 +11,13 @@ std::string_view LocalName(const pugi::xml_node& node) {
 }
 
 bool IsElement(const pugi::xml_node& node, std::string_view local) {
-  return node.type() == pugi::node_element && LocalName(node) == local;
+  if (node.type() != pugi::node_element) return false;
+  // Called for every cell: compare the end of the name, then check what precedes it.
+  const char* name = node.name();
+  const std::size_t n = std::strlen(name), k = local.size();
+  if (n < k || std::memcmp(name + n - k, local.data(), k) != 0) return false;
+  if (n == k) return true;
+  return name[n - k - 1] == ':' && std::memchr(name, ':', n - k - 1) == nullptr;
 }
 
 pugi::xml_node Child(const pugi::xml_node& parent, std::string_view local) {

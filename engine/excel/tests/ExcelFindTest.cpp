@@ -32,6 +32,22 @@ TEST_P(FindTable, FindsExcelsOccurrences) {
   for (const auto& m : p.FindAll(xlsx::ToU32(c.text)))
     got.emplace_back(static_cast<int>(m.begin), static_cast<int>(m.end));
   EXPECT_EQ(got, c.expected);
+  // The prefilter never turns away a text that holds a match.
+  if (!got.empty()) {
+    EXPECT_TRUE(p.MayMatch(xlsx::ToU32(c.text)));
+  }
+}
+
+TEST(FindPattern, PrefilterTurnsAwayTextsWithoutTheLiterals) {
+  const xlsx::TFindPattern acme(U"Acme Corporation", false, false);
+  EXPECT_FALSE(acme.MayMatch(U"本公司 Acme Corp"));
+  EXPECT_TRUE(acme.MayMatch(U"ACME CORPORATION"));
+  const xlsx::TFindPattern cjk(U"公司", true, false);
+  EXPECT_FALSE(cjk.MayMatch(U"公 司"));
+  EXPECT_TRUE(cjk.MayMatch(U"本公司"));
+  const xlsx::TFindPattern wild(U"公*集团", false, true);
+  EXPECT_FALSE(wild.MayMatch(U"公司集"));
+  EXPECT_TRUE(wild.MayMatch(U"公司集团"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"whole_cell_part_refused", "abc", "abcd", false, true, {}},
         FindCase{"whole_cell_wildcard", "a*", "abcd", false, true, {{0, 4}}},
         FindCase{"whole_cell_wildcard_tail", "a*c", "abcd", false, true, {}},
+        FindCase{"kelvin_sign_folds_to_k", "k", "\u212A", false, false, {{0, 1}}},
+        FindCase{"long_s_folds_to_s", "S", "\u017F", false, false, {{0, 1}}},
+        FindCase{"ligature_folds_to_two", "FI", "\uFB01x", false, false, {{0, 1}}},
+        FindCase{"literals_around_star", "acme*inc", "ACME corp INC", false, false, {{0, 13}}},
+        FindCase{"cjk_folded_pattern_mixed", "公司K", "公司\u212A", false, false, {{0, 3}}},
         FindCase{"empty_text", "a", "", false, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
