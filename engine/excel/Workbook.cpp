@@ -45,6 +45,28 @@ namespace {
 
 using CellVisitor = std::function<void(pugi::xml_node c, TCellPos pos)>;
 
+// The usual "B12" reference read directly; any other form goes through ParseCellRef.
+std::optional<TCellPos> CellRefOf(const char* s) {
+  const char* p = s;
+  unsigned long col = 0;
+  int letters = 0;
+  while (*p >= 'A' && *p <= 'Z' && letters < 4) {
+    col = col * 26 + static_cast<unsigned long>(*p - 'A' + 1);
+    ++p;
+    ++letters;
+  }
+  unsigned long row = 0;
+  int digits = 0;
+  while (*p >= '0' && *p <= '9' && digits < 8) {
+    row = row * 10 + static_cast<unsigned long>(*p - '0');
+    ++p;
+    ++digits;
+  }
+  if (letters == 0 || letters > 3 || digits == 0 || *p != 0) return ParseCellRef(s);
+  if (col > kMaxCol || row < 1 || row > kMaxRow) return std::nullopt;
+  return TCellPos{static_cast<unsigned>(row), static_cast<unsigned>(col)};
+}
+
 // Visits the cells of a worksheet in document order with their positions; a missing or broken
 // reference continues from the previous row or cell, as Excel reads it.
 void ForEachCell(const pugi::xml_node& worksheet, const CellVisitor& visit) {
@@ -55,7 +77,7 @@ void ForEachCell(const pugi::xml_node& worksheet, const CellVisitor& visit) {
     row = (rr >= 1 && rr <= kMaxRow) ? static_cast<unsigned>(rr) : row + 1;
     unsigned col = 0;
     for (pugi::xml_node c = Child(r, "c"); c; c = NextNamed(c, "c")) {
-      auto pos = ParseCellRef(c.attribute("r").value());
+      auto pos = CellRefOf(c.attribute("r").value());
       if (pos && pos->row == row)
         col = pos->col;
       else

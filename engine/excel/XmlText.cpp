@@ -171,6 +171,14 @@ std::u32string DecodeCellText(std::string_view xmlText) {
 }
 
 std::string EncodeCellText(std::u32string_view text) {
+  // Most texts need no escape: no copy through a second UTF-32 string.
+  bool plain = true;
+  for (char32_t c : text)
+    if (c == '_' || c == 0xD || !XmlAllowed(c)) {
+      plain = false;
+      break;
+    }
+  if (plain) return ToUtf8(text);
   std::u32string out;
   out.reserve(text.size());
   static const char kHex[] = "0123456789ABCDEF";
