@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <common/QuiltModule.h>
 #include <keystone/Factory.h>
@@ -33,14 +35,29 @@ void TJournal::Log(const QString& msg, keystone::IInterfacePtr sender, int level
 }
 
 bool TJournal::Refresh() {
+  qsizetype dropped = 0;
   if (maxLines_ > 0 && lines_.size() > maxLines_) {
-    lines_.erase(lines_.begin(), lines_.begin() + (lines_.size() - maxLines_));
-    shownAll_ = false;  // the oldest shown lines are gone
+    dropped = lines_.size() - maxLines_;
+    lines_.erase(lines_.begin(), lines_.begin() + dropped);
   }
   TJournalForm* form = JournalForm();
-  if (!form) return true;  // the window is gone (shutdown): the lines are kept all the same
+  if (!form) {
+    if (dropped > 0) shownAll_ = false;
+    return true;  // the window is gone (shutdown): the lines are kept all the same
+  }
   QPlainTextEdit* mmo = form->mmo1;
   if (filter_.isEmpty()) {
+    // Under a cap the oldest shown lines are cut from the front of the text instead of
+    // re-rendering the capped log on every new line.
+    if (shownAll_ && dropped > 0 && dropped < shownCount_) {
+      QTextCursor front(mmo->document());
+      front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
+                         static_cast<int>(dropped));
+      front.removeSelectedText();
+      shownCount_ -= dropped;
+    } else if (dropped > 0) {
+      shownAll_ = false;
+    }
     if (!shownAll_ || shownCount_ > lines_.size()) {
       mmo->setPlainText(lines_.join(QLatin1Char('\n')));
     } else {

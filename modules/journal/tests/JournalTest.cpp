@@ -119,6 +119,29 @@ TEST_F(Journal, CapKeepsTheNewestAndDeletesForGood) {
   EXPECT_EQ(form->VisibleLines(), Stored());
 }
 
+// Under a cap the window drops its oldest lines in place; it must show what a rebuild shows.
+TEST_F(Journal, CappedWindowMatchesTheStoredLines) {
+  for (int i = 0; i < 10; ++i) serv->Log(QString("a%1").arg(i), nullptr, 2);
+  serv->SetMaxLines(4);  // lowered below the shown count: several lines go at once
+  serv->Log("b", nullptr, 2);
+  EXPECT_EQ(Bodies(Stored()), QStringList({"[INFO] a7", "[INFO] a8", "[INFO] a9", "[INFO] b"}));
+  EXPECT_EQ(form->VisibleLines(), Stored());
+  for (int i = 0; i < 30; ++i) serv->Log(QString("c%1").arg(i), nullptr, i % 8);
+  EXPECT_EQ(Stored().size(), 4);
+  EXPECT_EQ(form->VisibleLines(), Stored());
+  EXPECT_TRUE(form->mmo1->textCursor().atEnd());
+  serv->SetMaxLines(1);
+  serv->Log("d", nullptr, 2);
+  EXPECT_EQ(Bodies(form->VisibleLines()), QStringList({"[INFO] d"}));
+  serv->SetFilter("c2");
+  serv->Log("c2x", nullptr, 2);
+  EXPECT_EQ(Bodies(form->VisibleLines()), QStringList({"[INFO] c2x"}));
+  serv->SetFilter("");
+  serv->SetMaxLines(2);
+  serv->Log("e", nullptr, 2);
+  EXPECT_EQ(Bodies(form->VisibleLines()), QStringList({"[INFO] c2x", "[INFO] e"}));
+}
+
 TEST_F(Journal, FilterShowsMatchingLinesAndClearingItShowsAll) {
   for (const char* m : {"an err here", "fine", "ERR upper", "Error mixed", "ok"})
     serv->Log(m, nullptr, 2);
