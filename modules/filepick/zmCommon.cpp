@@ -155,13 +155,6 @@ bool BrowseForFolder(QWidget* owner, const QString& title, const QString& initia
   return true;
 }
 
-QString StripTrailing(const QString& text, const QString& suffix) {
-  QString out = text;
-  if (suffix.isEmpty()) return out;
-  while (out.size() > suffix.size() && out.endsWith(suffix)) out.chop(suffix.size());
-  return out;
-}
-
 namespace {
 
 char32_t Fold(char32_t c) {

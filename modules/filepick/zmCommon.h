@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "run/RunSupport.h"
+
 class QWidget;
 
 namespace zm {
@@ -42,7 +44,7 @@ bool BrowseForFolder(QWidget* owner, const QString& title, const QString& initia
                      bool allowNewFolder, QString& folder);
 
 // `text` without every repetition of `suffix` at its end; a text equal to the suffix stays.
-QString StripTrailing(const QString& text, const QString& suffix);
+using run::StripTrailing;
 
 // Whether the whole `name` matches the file mask: "*" any run of characters, "?" one character,
 // "[abc]" / "[a-z]" one character of the set, "[!abc]" one character outside it; case ignored.
