@@ -117,13 +117,16 @@ QString Invalid(const QString& findText) {
 
 }  // namespace
 
-const TFindPattern& CachedPattern(const QString& findText, bool wildcards, bool matchCase) {
+std::shared_ptr<const TFindPattern> CachedPattern(const QString& findText, bool wildcards,
+                                                  bool matchCase) {
   constexpr std::size_t kMaxCached = 64;
-  thread_local std::map<std::tuple<QString, bool, bool>, TFindPattern> cache;
+  thread_local std::map<std::tuple<QString, bool, bool>, std::shared_ptr<const TFindPattern>> cache;
   auto key = std::make_tuple(findText, wildcards, matchCase);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
-  if (cache.size() >= kMaxCached) cache.clear();
-  return cache.emplace(key, TFindPattern(findText, wildcards, matchCase)).first->second;
+  if (cache.size() >= kMaxCached) cache.clear();  // patterns still held elsewhere live on
+  auto pattern = std::make_shared<const TFindPattern>(findText, wildcards, matchCase);
+  cache.emplace(std::move(key), pattern);
+  return pattern;
 }
 
 TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCase)

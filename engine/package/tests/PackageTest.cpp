@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Corpus.h"
 #include "package/Package.h"
 #include "package/testing/ZipFixture.h"
 
@@ -42,10 +43,7 @@ pkgtest::Entries MinimalDocx() {
           {"docProps/app.xml", "<Properties/>"}};
 }
 
-QString CorpusDir() {
-  const QByteArray env = qgetenv("WB_CORPUS_DIR");
-  return env.isEmpty() ? QStringLiteral(WB_CORPUS_DIR) : QString::fromLocal8Bit(env);
-}
+using testsupport::CorpusDir;
 
 // Names of the entries whose (compressed) bytes differ, or that exist on one side only.
 std::vector<std::string> Differences(const QString& a, const QString& b) {
@@ -257,9 +255,7 @@ TEST(PackagePathTest, ResolvesRelationshipTargets) {
 
 TEST(PackageCorpusTest, EveryCorpusPackageOpensAndRoundTripsByteForByte) {
   const QString corpus = CorpusDir();
-  if (!QDir(corpus).exists()) {
-    GTEST_SKIP() << "corpus not available";
-  }
+  WB_SKIP_WITHOUT_CORPUS(QDir(corpus).exists());
   QTemporaryDir out;
   int checked = 0;
   for (const char* kind : {"docx", "xlsx", "pptx"}) {
