@@ -13,14 +13,11 @@
 #include <unordered_map>
 
 #include "package/PackageImpl.h"
+#include "package/PartDeflate.h"
 
 namespace pkg {
 
 namespace {
-
-// Deflate level of the parts written anew (the rest is copied compressed). Measured on generated
-// documents: level 1 costs less than half the instructions of level 6 for about 2% more bytes.
-constexpr zip_uint32_t kDeflateLevel = 1;
 
 QString ZipErrorText(int code) {
   zip_error_t err;
@@ -37,6 +34,11 @@ time_t DosEpoch() {
   tm.tm_mday = 1;
   tm.tm_isdst = -1;
   return std::mktime(&tm);
+}
+
+bool IsCompressedMedia(const std::string& name, const std::string& bytes) {
+  return !bytes.empty() && (name.ends_with(".png") || name.ends_with(".jpeg") ||
+                            name.ends_with(".jpg") || name.ends_with(".gif"));
 }
 
 bool IsOleCompoundFile(const QString& path) {
@@ -264,8 +266,6 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
   zip_error_fini(&zerr);
   zip_source_keep(buffer);
 
-  std::vector<std::string> serialized;  // keeps the bytes alive until zip_close
-  serialized.reserve(d.order.size());
   auto failWith = [&](const QString& why) {
     if (error) *error = why;
     zip_discard(za);
@@ -277,16 +277,19 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     PackageEntry& e = d.entries.at(name);
     if (e.removed) continue;
     zip_source_t* src = nullptr;
-    bool fresh = false;
+    zip_int32_t method = e.method;  // unchanged entries: as in the source, copied as they are
     if (e.xmlChanged) {
       auto it = d.xml.find(name);
       if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
-      serialized.push_back(SerializeXml(*it->second));
-      src = zip_source_buffer(za, serialized.back().data(), serialized.back().size(), 0);
-      fresh = true;
-    } else if (e.replaced) {
+      src = DeflatedSource(za, DeflatePart(SerializeXml(*it->second), DeflateLevelFor(name)));
+      method = ZIP_CM_DEFLATE;
+    } else if (e.replaced && IsCompressedMedia(name, e.bytes)) {
+      // Already-compressed pictures gain nothing from deflate.
       src = zip_source_buffer(za, e.bytes.data(), e.bytes.size(), 0);
-      fresh = true;
+      method = ZIP_CM_STORE;
+    } else if (e.replaced) {
+      src = DeflatedSource(za, DeflatePart(e.bytes, DeflateLevelFor(name)));
+      method = ZIP_CM_DEFLATE;
     } else {
       src = zip_source_zip(za, d.zip, e.index, 0, 0, -1);
     }
@@ -299,17 +302,8 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     // Entry times come from the source (new parts get the zip epoch, as Office writes), so the
     // same input always gives the same bytes.
     zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), e.added ? DosEpoch() : e.mtime, 0);
-    if (!fresh) {
-      // Same method as the source, so that libzip copies the compressed data as it is.
-      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), e.method, 0);
-    } else {
-      const bool media = !e.xmlChanged && e.bytes.size() > 0 &&
-                         (name.ends_with(".png") || name.ends_with(".jpeg") ||
-                          name.ends_with(".jpg") || name.ends_with(".gif"));
-      // Already-compressed pictures gain nothing from deflate.
-      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
-                               media ? ZIP_CM_STORE : ZIP_CM_DEFLATE, media ? 0 : kDeflateLevel);
-    }
+    // The method the data already has: libzip then writes it without inflating or deflating.
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), method, 0);
   }
   if (zip_close(za) != 0) return failWith(QString::fromUtf8(zip_strerror(za)));
 
