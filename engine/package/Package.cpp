@@ -3,10 +3,8 @@
 
 #include <zip.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <ctime>
 #include <set>
@@ -72,6 +70,8 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
   if (IsOleCompoundFile(path))
     return fail(QStringLiteral("The file is encrypted or not an Office Open XML package"));
 
+  // Taken before the zip is read: any later change shows when the package is saved.
+  const FileStamp stamp = StampOf(path);
   int code = 0;
   zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
   if (zip == nullptr)
@@ -81,6 +81,7 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
   package->path_ = path;
   Impl& d = *package->d_;
   d.zip = zip;
+  d.sourceStamp = stamp;
 
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
@@ -326,42 +327,22 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
 
 }  // namespace
 
-bool Package::Save(const QString& target, QString* error) {
-  const QString deleteFailed = QStringLiteral("delete \"%1\" failed!").arg(target);
-  const QFileInfo targetInfo(target);
-  // A target that exists but may not be replaced (read-only file) is refused before any write.
-  // The owner's write bit is checked too, since an administrator may write any file.
-  if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable() ||
-                              !(targetInfo.permissions() & QFileDevice::WriteOwner))) {
-    if (error) *error = deleteFailed;
+bool Package::Save(const QString& target, QString* error, QString* reason) {
+  const ReplaceRequest request{target, path_, d_->sourceStamp};
+  SaveFailure failure;
+  auto fail = [&] {
+    if (error) *error = failure.message;
+    if (reason) *reason = failure.reason;
     return false;
-  }
-  if (!targetInfo.dir().exists()) {
-    if (error) *error = QStringLiteral("Folder not found: %1").arg(targetInfo.path());
-    return false;
-  }
+  };
+  // A target that may not be replaced is refused before the package is built.
+  if (!CanReplace(request, &failure)) return fail();
   std::string bytes;
-  if (!BuildArchive(*d_, &bytes, error)) return false;
-
-  // QSaveFile writes a temporary file beside the target, syncs it and renames it over the target;
-  // an existing target keeps its permissions; on failure the temporary file is removed.
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = targetInfo.exists() ? deleteFailed : file.errorString();
-    return false;
+  if (!BuildArchive(*d_, &bytes, &failure.message)) {
+    failure.reason = QStringLiteral("无法生成文件");
+    return fail();
   }
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-      static_cast<qint64>(bytes.size())) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-    file.commit();
-    return false;
-  }
-  if (!file.commit()) {
-    if (error) *error = targetInfo.exists() ? deleteFailed : file.errorString();
-    return false;
-  }
-  return true;
+  return ReplaceFile(request, bytes, &failure) || fail();
 }
 
 }  // namespace pkg
