@@ -119,7 +119,7 @@ bool TWordDoc::WritePackage(word::TWordModel& model, const QString& target, QStr
   if (legacy_ && legacy::IsLegacyPath(target)) {
     auto* copy = static_cast<legacy::TLegacyDocument*>(legacy_.get());
     if (!model.Save(copy->WorkingPath(), error)) return false;
-    return legacy::SaveLegacy(copy->WorkingPath(), target, error);
+    return legacy::SaveLegacy(copy->WorkingPath(), target, error, nullptr, copy);
   }
 #endif
   return model.Save(target, error);
