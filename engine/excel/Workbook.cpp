@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "excel/ExcelFind.h"
 #include "excel/XmlText.h"
@@ -208,6 +209,7 @@ bool TWorkbook::Load(QString* error) {
   if (!IsElement(root, "workbook")) return fail(QStringLiteral("Not a workbook: unexpected root"));
 
   const auto& rels = p.Relationships(workbookPart_);
+  std::set<std::string> listed;
   for (pugi::xml_node s = Child(Child(root, "sheets"), "sheet"); s; s = NextNamed(s, "sheet")) {
     std::string id = PrefixedAttribute(s, "id").value();
     const pkg::Relationship* rel = nullptr;
@@ -216,6 +218,8 @@ bool TWorkbook::Load(QString* error) {
     std::string part = rel ? pkg::Package::ResolveTarget(workbookPart_, rel->target) : "";
     allSheetParts_.push_back(part);
     if (!rel) continue;
+    // One part is one sheet wherever it is listed: searched once, with one cached state.
+    if (!part.empty() && !listed.insert(part).second) continue;
     if (EndsWith(rel->type, "/worksheet")) {
       if (!p.Has(part))
         return fail(QStringLiteral("Worksheet part missing: %1").arg(QString::fromStdString(part)));
