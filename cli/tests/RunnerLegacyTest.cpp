@@ -12,9 +12,6 @@ class RunnerLegacy : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RunnerLegacy, ReplacedTextReadsBack) {
   if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-#if !(WB_HAVE_WORD && WB_HAVE_EXCEL && WB_HAVE_PPT)
-  GTEST_SKIP() << "the three engines are not built yet";
-#endif
   const QString ext = QString::fromLatin1(GetParam());
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -64,7 +64,7 @@ TExcelBook* TExcelApp::OpenBook(const QString& path, bool readOnly) {
     }
     auto workbook = xlsx::TWorkbook::Open(workbookPath, &error);
     if (!workbook) {
-      ErrMsg = error.isEmpty() ? QStringLiteral("Cannot open %1").arg(path) : error;
+      ErrMsg = error.isEmpty() ? QStringLiteral("无法打开：%1").arg(path) : error;
       return nullptr;
     }
     auto* book = new TExcelBook(this, std::move(workbook), QFileInfo(path).absoluteFilePath(),

@@ -201,12 +201,12 @@ bool TWorkbook::Load(QString* error) {
   pkg::Package& p = *package_;
   workbookPart_ = p.RelatedPart("", "/officeDocument");
   if (workbookPart_.empty() || !p.Has(workbookPart_))
-    return fail(QStringLiteral("Not a workbook: the package has no workbook part"));
+    return fail(QStringLiteral("不是 Excel 工作簿：缺少工作簿部件"));
   QString why;
   pugi::xml_document* wbDoc = p.Xml(workbookPart_, &why);
   if (!wbDoc) return fail(why);
   pugi::xml_node root = wbDoc->document_element();
-  if (!IsElement(root, "workbook")) return fail(QStringLiteral("Not a workbook: unexpected root"));
+  if (!IsElement(root, "workbook")) return fail(QStringLiteral("不是 Excel 工作簿"));
 
   const auto& rels = p.Relationships(workbookPart_);
   std::set<std::string> listed;
@@ -222,7 +222,7 @@ bool TWorkbook::Load(QString* error) {
     if (!part.empty() && !listed.insert(part).second) continue;
     if (EndsWith(rel->type, "/worksheet")) {
       if (!p.Has(part))
-        return fail(QStringLiteral("Worksheet part missing: %1").arg(QString::fromStdString(part)));
+        return fail(QStringLiteral("缺少工作表部件：%1").arg(QString::fromStdString(part)));
       if (!p.Xml(part, &why)) return fail(why);
       sheets_.push_back({QString::fromUtf8(s.attribute("name").value()), part});
       cellParts_.push_back(part);

@@ -25,6 +25,31 @@ QString ZipErrorText(int code) {
   return text;
 }
 
+// A local file header at the start: a zip whose directory is missing was cut short.
+bool StartsLikeZip(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+// Why libzip would not open a file, in words for the user.
+QString ZipOpenReason(int code) {
+  switch (code) {
+    case ZIP_ER_NOZIP:
+      return QStringLiteral("不是 zip 格式的文件（不是 Office 2007 及以后格式的文档）");
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+      return QStringLiteral("文档包不完整或已损坏（文件可能被截断）");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+      return QStringLiteral("无法读取文件");
+    case ZIP_ER_MEMORY:
+      return QStringLiteral("内存不足，无法打开");
+    default:
+      break;
+  }
+  return QStringLiteral("无法作为文档包打开：%1").arg(ZipErrorText(code));
+}
+
 // 1980-01-01 00:00 local time, the earliest time a zip entry can hold.
 time_t DosEpoch() {
   std::tm tm{};
@@ -66,16 +91,19 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
     return nullptr;
   };
   const QFileInfo info(path);
-  if (!info.isFile()) return fail(QStringLiteral("File not found: %1").arg(path));
+  if (!info.isFile()) return fail(QStringLiteral("文件不存在：%1").arg(path));
+  if (info.size() == 0) return fail(QStringLiteral("文件为空（0 字节），不是 Office 文档"));
   if (IsOleCompoundFile(path))
-    return fail(QStringLiteral("The file is encrypted or not an Office Open XML package"));
+    return fail(QStringLiteral("文件已加密（设有打开密码），或不是 Office 2007 及以后格式的文档"));
 
   // Taken before the zip is read: any later change shows when the package is saved.
   const FileStamp stamp = StampOf(path);
   int code = 0;
   zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
   if (zip == nullptr)
-    return fail(QStringLiteral("Not a valid zip package: %1").arg(ZipErrorText(code)));
+    return fail(code == ZIP_ER_NOZIP && StartsLikeZip(path)
+                    ? QStringLiteral("文档包不完整：缺少 zip 目录（文件可能被截断）")
+                    : ZipOpenReason(code));
 
   std::unique_ptr<Package> package(new Package());
   package->path_ = path;
@@ -85,16 +113,16 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
 
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
-    return fail(QStringLiteral("Too many entries in the package"));
+    return fail(QStringLiteral("文档包中的条目过多，已拒绝打开"));
   std::uint64_t total = 0;
   std::set<std::string> seen;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || st.name == nullptr)
-      return fail(QStringLiteral("Damaged zip directory"));
+      return fail(QStringLiteral("文档包的目录已损坏"));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-      return fail(QStringLiteral("The package is encrypted"));
+      return fail(QStringLiteral("文档包中的内容已加密"));
     PackageEntry entry;
     entry.name = st.name;
     entry.index = static_cast<zip_uint64_t>(i);
@@ -103,21 +131,24 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
     if (st.valid & ZIP_STAT_MTIME) entry.mtime = st.mtime;
     // Part names are case-insensitive: two entries naming one part make the package ambiguous.
     if (!seen.insert(Lower(entry.name)).second)
-      return fail(QStringLiteral("Duplicate entry in the package: %1")
-                      .arg(QString::fromStdString(entry.name)));
-    if (st.size > kMaxPartBytes)
       return fail(
-          QStringLiteral("Package entry too large: %1").arg(QString::fromStdString(entry.name)));
+          QStringLiteral("文档包中有重名的部件：%1").arg(QString::fromStdString(entry.name)));
+    if (st.size > kMaxPartBytes)
+      return fail(QStringLiteral("部件解压后过大（超过 %1 MB），已拒绝打开：%2")
+                      .arg(kMaxPartBytes >> 20)
+                      .arg(QString::fromStdString(entry.name)));
     if (st.size > kRatioFloorBytes && st.comp_size > 0 && st.size / st.comp_size > kMaxRatio)
-      return fail(QStringLiteral("Package entry compressed beyond safe limits: %1")
+      return fail(QStringLiteral("部件压缩比异常（疑似压缩炸弹），已拒绝打开：%1")
                       .arg(QString::fromStdString(entry.name)));
     total += st.size;
-    if (total > kMaxTotalBytes) return fail(QStringLiteral("Package too large when inflated"));
+    if (total > kMaxTotalBytes)
+      return fail(
+          QStringLiteral("文档解压后总量过大（超过 %1 MB），已拒绝打开").arg(kMaxTotalBytes >> 20));
     d.order.push_back(entry.name);
     d.entries.emplace(entry.name, entry);
   }
   if (!package->Has("[Content_Types].xml"))
-    return fail(QStringLiteral("Not an Office Open XML package: [Content_Types].xml is missing"));
+    return fail(QStringLiteral("不是 Office 文档：缺少 [Content_Types].xml"));
   QString ctError;
   if (package->Xml("[Content_Types].xml", &ctError) == nullptr) return fail(ctError);
   return package;
@@ -139,7 +170,7 @@ std::vector<std::string> Package::Parts() const {
 std::optional<std::string> Package::ReadBytes(const std::string& part, QString* error) {
   auto it = d_->entries.find(part);
   if (it == d_->entries.end() || it->second.removed) {
-    if (error) *error = QStringLiteral("Part not found: %1").arg(QString::fromStdString(part));
+    if (error) *error = QStringLiteral("缺少部件：%1").arg(QString::fromStdString(part));
     return std::nullopt;
   }
   PackageEntry& e = it->second;
@@ -147,7 +178,7 @@ std::optional<std::string> Package::ReadBytes(const std::string& part, QString* 
   zip_file_t* file = zip_fopen_index(d_->zip, e.index, 0);
   if (file == nullptr) {
     if (error)
-      *error = QStringLiteral("Cannot read part %1: %2")
+      *error = QStringLiteral("无法读取部件 %1：%2")
                    .arg(QString::fromStdString(part), QString::fromUtf8(zip_strerror(d_->zip)));
     return std::nullopt;
   }
@@ -177,7 +208,8 @@ std::optional<std::string> Package::ReadBytes(const std::string& part, QString* 
   zip_fclose(file);
   if (!ok) {
     if (error)
-      *error = QStringLiteral("Damaged or oversized part: %1").arg(QString::fromStdString(part));
+      *error = QStringLiteral("部件已损坏或过大（文件可能不完整）：%1")
+                   .arg(QString::fromStdString(part));
     return std::nullopt;
   }
   data.resize(got);
@@ -191,7 +223,7 @@ pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
   auto doc = std::make_unique<pugi::xml_document>();
   QString why;
   if (!ParseXml(*doc, *bytes, &why)) {
-    if (error) *error = QStringLiteral("%1: %2").arg(QString::fromStdString(part), why);
+    if (error) *error = QStringLiteral("部件 %1 %2").arg(QString::fromStdString(part), why);
     return nullptr;
   }
   return d_->xml.emplace(part, std::move(doc)).first->second.get();

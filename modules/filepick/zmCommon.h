@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "run/FileMask.h"
 #include "run/RunSupport.h"
 
 class QWidget;
@@ -46,9 +47,8 @@ bool BrowseForFolder(QWidget* owner, const QString& title, const QString& initia
 // `text` without every repetition of `suffix` at its end; a text equal to the suffix stays.
 using run::StripTrailing;
 
-// Whether the whole `name` matches the file mask: "*" any run of characters, "?" one character,
-// "[abc]" / "[a-z]" one character of the set, "[!abc]" one character outside it; case ignored.
-bool MatchesMask(const QString& name, const QString& mask);
+// Whether the whole `name` matches the file mask (the one matcher of run/FileMask.h).
+using run::MatchesMask;
 
 // The file-name part of a path: everything after the last separator.
 QString FileNamePart(const QString& path);

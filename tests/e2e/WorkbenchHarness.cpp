@@ -9,6 +9,7 @@
 
 #include "MainForm.h"
 #include "QuiltFramework.h"
+#include "package/testing/ZipFixture.h"
 #include "rules/RuleFile.h"
 #include "rules/RuleListModel.h"
 
@@ -97,6 +98,12 @@ QString RuleText(rules::TRuleKind kind, const QString& find, const QString& repl
   rules::FindItem(*rule, QStringLiteral("替换设置"), QStringLiteral("原文本"))->SetValue(find);
   rules::FindItem(*rule, QStringLiteral("替换设置"), QStringLiteral("新文本"))->SetValue(replace);
   return rules::WrapRules(list.ExportRules());
+}
+
+std::string PartText(const QString& path, const std::string& part) {
+  for (const auto& [name, bytes] : pkgtest::ReadZip(path))
+    if (name == part) return bytes;
+  return {};
 }
 
 std::shared_ptr<common::IOfficeHandle> Handle(rules::TRuleKind kind) {

@@ -139,7 +139,7 @@ TEST_F(PackageTest, RefusesZipBombs) {
   ASSERT_TRUE(pkgtest::WriteZip(Path("bomb.docx"), entries));
   QString error;
   EXPECT_EQ(pkg::Package::Open(Path("bomb.docx"), &error), nullptr);
-  EXPECT_TRUE(error.contains("limits")) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("压缩炸弹"))) << error.toStdString();
 }
 
 TEST_F(PackageTest, SaveWithoutChangeCopiesEveryEntryCompressedAsItWas) {

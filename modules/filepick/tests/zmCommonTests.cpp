@@ -68,40 +68,6 @@ TEST(FileSizeTest, RealFilesFoldersLinksAndMissingPaths) {
   EXPECT_EQ(zm::GetFileSize(empty.fileName()), 0);
 }
 
-struct MaskCase {
-  const char* name;
-  const char* mask;
-  bool matches;
-};
-
-class MaskTest : public ::testing::TestWithParam<MaskCase> {};
-
-TEST_P(MaskTest, MatchesTheWholeNameIgnoringCase) {
-  const MaskCase& c = GetParam();
-  EXPECT_EQ(zm::MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.matches)
-      << c.name << " ~ " << c.mask;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Masks, MaskTest,
-    ::testing::Values(
-        MaskCase{"a.doc", "*.doc", true}, MaskCase{"A.DOC", "*.doc", true},
-        MaskCase{"a.docx", "*.doc", false}, MaskCase{"a.doc.bak", "*.doc", false},
-        MaskCase{".hidden.doc", "*.doc", true}, MaskCase{"报告 终稿.docx", "*.docx", true},
-        MaskCase{"a.b.c", "*.c", true}, MaskCase{"", "*", true}, MaskCase{"x", "*", true},
-        MaskCase{"abc", "a?c", true}, MaskCase{"ac", "a?c", false}, MaskCase{"abbc", "a?c", false},
-        MaskCase{"🙂.doc", "?.doc", true}, MaskCase{"a1.doc", "a[0-9].doc", true},
-        MaskCase{"ab.doc", "a[0-9].doc", false}, MaskCase{"aX.doc", "a[!0-9].doc", true},
-        MaskCase{"a5.doc", "a[!0-9].doc", false}, MaskCase{"b.doc", "[a-c].doc", true},
-        MaskCase{"B.doc", "[a-c].doc", true}, MaskCase{"d.doc", "[a-c].doc", false},
-        MaskCase{"Q.doc", "[A-Z].doc", true}, MaskCase{"q.doc", "[A-Z].doc", true},
-        MaskCase{"y.doc", "[xyz].doc", true}, MaskCase{"w.doc", "[xyz].doc", false},
-        MaskCase{"w.doc", "[!xyz].doc", true}, MaskCase{"[ab", "[ab", true},
-        MaskCase{"abc", "*b*", true}, MaskCase{"abc", "*d*", false},
-        MaskCase{"report-2024.xlsx", "report-20[0-9][0-9].xls?", true},
-        MaskCase{"a.doc", "a.doc", true}, MaskCase{"a.doc", "", false},
-        MaskCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false}));
-
 struct StripCase {
   const char* text;
   const char* suffix;
