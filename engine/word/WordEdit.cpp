@@ -283,6 +283,11 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
     // offset would make long stories quadratic.
     QRegularExpressionMatch m = re.match(seg.text, pos, QRegularExpression::NormalMatch,
                                          QRegularExpression::DontCheckSubjectStringMatchOption);
+    if (!m.isValid()) {
+      // The step budget ran out: nothing of this segment is changed.
+      if (error) *error = job.pattern->StepBudgetError();
+      return 0;
+    }
     if (!m.hasMatch()) break;
     int s = static_cast<int>(m.capturedStart()), e = static_cast<int>(m.capturedEnd());
     if (e == s || seg.text.mid(s, e - s).contains(kStoryEnd) ||

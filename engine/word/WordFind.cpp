@@ -117,6 +117,10 @@ QString Invalid(const QString& findText) {
 
 }  // namespace
 
+QString TFindPattern::StepBudgetError() const {
+  return QStringLiteral("查找内容\"%1\"过于复杂，查找已中止").arg(findText_);
+}
+
 const TFindPattern& CachedPattern(const QString& findText, bool wildcards, bool matchCase) {
   constexpr std::size_t kMaxCached = 64;
   thread_local std::map<std::tuple<QString, bool, bool>, TFindPattern> cache;
@@ -127,7 +131,7 @@ const TFindPattern& CachedPattern(const QString& findText, bool wildcards, bool 
 }
 
 TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCase)
-    : wildcards_(wildcards), matchCase_(matchCase || wildcards) {
+    : findText_(findText), wildcards_(wildcards), matchCase_(matchCase || wildcards) {
   QString re;
   re.reserve(findText.size() * 2);
   const QString& s = findText;
@@ -273,7 +277,9 @@ TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCa
   }
   QRegularExpression::PatternOptions opts = QRegularExpression::UseUnicodePropertiesOption;
   if (!matchCase_) opts |= QRegularExpression::CaseInsensitiveOption;
-  regex_.setPattern(re);
+  // Groups under repetition ("(a@)@") backtrack exponentially; the step budget ends such a search
+  // with a failure (the match comes back invalid) instead of letting it run for hours.
+  regex_.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchStepBudget) + re);
   regex_.setPatternOptions(opts);
   if (!regex_.isValid()) {
     error_ = Invalid(findText);

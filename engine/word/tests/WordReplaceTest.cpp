@@ -276,3 +276,19 @@ TEST(ReplaceText, InvalidWildcardPatternReportsAndCountsNothing) {
 }
 
 }  // namespace
+
+// A group under repetition backtracks exponentially on a long run of its letter: the step budget
+// ends the search with an error instead of a hang, and nothing of the document changes.
+TEST(ReplaceText, HostileWildcardPatternEndsWithAnError) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath("in.docx");
+  ASSERT_TRUE(MakeDocx(in, Body(P(std::string(40, 'a') + "cb 1122"))));
+  TWordApp app;
+  auto doc = app.Open(in, false);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->ReplaceText("(a@)@b", "x", nullptr, nullptr, true, false), 0);
+  EXPECT_NE(doc->ErrMsg().indexOf(QStringLiteral("过于复杂")), -1) << doc->ErrMsg().toStdString();
+  // An ordinary pattern on the same text still works afterwards.
+  EXPECT_EQ(doc->ReplaceText("([0-9])\\1", "\\1", nullptr, nullptr, true, false), 2);
+  EXPECT_TRUE(doc->ErrMsg().isEmpty());
+}
