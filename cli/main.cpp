@@ -13,6 +13,7 @@
 #include "FileMask.h"
 #include "FileProcessor.h"
 #include "RuleSet.h"
+#include "package/MemoryBudget.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
   }
 
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+  pkg::SetFileMemoryBudget(options.maxMemory > 0 ? options.maxMemory / static_cast<unsigned>(jobs)
+                                                 : pkg::DefaultFileMemoryBudget(jobs));
   Progress progress(static_cast<int>(files.size()));
   bool anyFailed = false;
   progress.Draw(0);
