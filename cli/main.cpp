@@ -14,6 +14,7 @@
 #include "batch/RuleSet.h"
 #include "run/FileMask.h"
 #include "run/OutputPlan.h"
+#include "package/MemoryBudget.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
   }
 
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+  pkg::SetFileMemoryBudget(options.maxMemory > 0 ? options.maxMemory / static_cast<unsigned>(jobs)
+                                                 : pkg::DefaultFileMemoryBudget(jobs));
   Progress progress(static_cast<int>(items.size()));
   bool anyFailed = false;
   progress.Draw(0);

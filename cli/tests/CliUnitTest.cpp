@@ -79,6 +79,36 @@ TEST(ArgumentsMore, RepeatedOptionsAccumulateAndSaveOptionsFollow) {
   EXPECT_TRUE(cli::HelpText().contains(QStringLiteral("用法")));
 }
 
+TEST(ArgumentsMore, MaxMemoryTakesASizeWithAnOptionalUnit) {
+  const std::pair<const char*, std::uint64_t> sizes[] = {{"65536", 65536},
+                                                         {"512K", 512ull << 10},
+                                                         {"512m", 512ull << 20},
+                                                         {"2G", 2ull << 30},
+                                                         {"3GB", 3ull << 30},
+                                                         {"0", 0},
+                                                         {"-1G", 0},
+                                                         {"2T", 0},
+                                                         {"G", 0},
+                                                         {"", 0}};
+  for (const auto& [text, bytes] : sizes) {
+    cli::TCliOptions o;
+    QString error;
+    const bool ok = cli::ParseArguments({"-r", "r.xml", "--max-memory", text, "a"}, &o, &error);
+    EXPECT_EQ(ok, bytes != 0) << text;
+    if (ok) {
+      EXPECT_EQ(o.maxMemory, bytes) << text;
+    } else {
+      EXPECT_TRUE(error.contains(QStringLiteral("--max-memory"))) << text;
+    }
+  }
+  cli::TCliOptions o;
+  QString error;
+  ASSERT_TRUE(cli::ParseArguments({"-r", "r.xml", "--max-memory=1G", "a"}, &o, &error));
+  EXPECT_EQ(o.maxMemory, 1ull << 30);
+  ASSERT_TRUE(cli::ParseArguments({"-r", "r.xml", "a"}, &o, &error));
+  EXPECT_EQ(o.maxMemory, 0u);
+}
+
 class Collect : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "package/MemoryBudget.h"
 #include "package/PackageImpl.h"
 #include "package/PartDeflate.h"
 
@@ -110,6 +111,7 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
   Impl& d = *package->d_;
   d.zip = zip;
   d.sourceStamp = stamp;
+  d.budget = FileMemoryBudget();
 
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
@@ -175,6 +177,10 @@ std::optional<std::string> Package::ReadBytes(const std::string& part, QString* 
   }
   PackageEntry& e = it->second;
   if (e.replaced) return e.bytes;
+  if (d_->charged + e.size > d_->budget) {
+    if (error) *error = TooLargeError();
+    return std::nullopt;
+  }
   zip_file_t* file = zip_fopen_index(d_->zip, e.index, 0);
   if (file == nullptr) {
     if (error)
@@ -220,12 +226,20 @@ pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
   if (auto it = d_->xml.find(part); it != d_->xml.end()) return it->second.get();
   auto bytes = ReadBytes(part, error);
   if (!bytes) return nullptr;
+  // The tree is checked against the budget before it is built: while parsing, the inflated text,
+  // the parser's copy and the nodes are all held at once.
+  const std::uint64_t tree = EstimatedTreeBytes(*bytes);
+  if (d_->charged + bytes->size() + tree > d_->budget) {
+    if (error) *error = TooLargeError();
+    return nullptr;
+  }
   auto doc = std::make_unique<pugi::xml_document>();
   QString why;
   if (!ParseXml(*doc, *bytes, &why)) {
     if (error) *error = QStringLiteral("部件 %1 %2").arg(QString::fromStdString(part), why);
     return nullptr;
   }
+  d_->charged += tree;
   return d_->xml.emplace(part, std::move(doc)).first->second.get();
 }
 

@@ -342,11 +342,11 @@ ppt::TextBody& BodyOf(const TPPTShape* shape);
 
 int TPPTTextRangeBase::Length() const {
   if (length_ >= 0) return length_;
-  return static_cast<int>(BodyOf(shape_).Text().size()) - start_;
+  return BodyOf(shape_).Size() - start_;
 }
 
 QString TPPTTextRangeBase::Text() const {
-  return BodyOf(shape_).Text().mid(start_, Length());
+  return BodyOf(shape_).Mid(start_, Length());
 }
 
 void TPPTTextRangeBase::SetText(const QString& text) {
@@ -404,13 +404,12 @@ std::vector<Piece> PiecesOf(const TPPTShape* shape, int start, int length) {
   ppt::TextBody& body = BodyOf(shape);
   ppt::Presentation* model = shape->Slide()->Present()->Model();
   const ppt::StyleContext& context = model->Context(shape->Slide()->Index(), shape->Index());
-  const QString& text = body.Text();
   for (const ppt::TextItem& item : body.ItemsIn(start, length)) {
     const int from = std::max(item.start, start);
     const int to = std::min(item.start + item.length, start + length);
-    const int level = body.Paras()[static_cast<std::size_t>(item.para)].level;
+    const int level = body.LevelOf(item.para);
     out.push_back({ppt::ResolveFont(context, ppt::xml::Child(item.node, "rPr"), level),
-                   text.mid(from, to - from)});
+                   body.Mid(from, to - from)});
   }
   return out;
 }

@@ -36,7 +36,12 @@ class Presentation {
   // What the text of a shape inherits (list styles, placeholders, master styles, theme).
   const StyleContext& Context(int slide, int shape);
 
-  bool Save(const QString& target, QString* error) { return package_->Save(target, error); }
+  bool Save(const QString& target, QString* error) {
+    for (SlideModel& slide : slides_)
+      for (ShapeModel& shape : slide.shapes)
+        if (shape.body) shape.body->Flush();
+    return package_->Save(target, error);
+  }
   pkg::Package& Package() { return *package_; }
 
  private:

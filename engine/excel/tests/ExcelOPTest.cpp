@@ -8,6 +8,7 @@
 
 #include "XlsxFixture.h"
 #include "excel/ExcelOP.h"
+#include "package/MemoryBudget.h"
 
 namespace {
 
@@ -190,6 +191,22 @@ TEST(ExcelSharedPart, SheetListedTwiceIsOneSheet) {
   const std::string strings = xltest::PartOf(out, "xl/sharedStrings.xml");
   EXPECT_NE(strings.find("<t>集团公司</t>"), std::string::npos) << strings;
   EXPECT_EQ(strings.find("集团集团"), std::string::npos) << strings;
+}
+
+// A workbook whose shared strings would exceed the file's memory budget fails to open with the
+// reason "文件过大"; a small one still opens.
+TEST_F(ExcelOP, WorkbookBeyondTheMemoryBudgetFailsToOpenAsTooLarge) {
+  xltest::BookSpec big;
+  big.strings = std::vector<std::string>{};
+  for (int i = 0; i < 8000; ++i) big.strings->push_back("<t>字符串" + std::to_string(i) + "</t>");
+  big.sheets = {{"Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"}};
+  const QString bigPath = dir.filePath("big.xlsx");
+  ASSERT_TRUE(xltest::WriteBook(bigPath, big));
+  pkg::SetFileMemoryBudget(512 << 10);
+  EXPECT_EQ(app.OpenBook(bigPath, false), nullptr);
+  EXPECT_EQ(app.ErrMsg, QStringLiteral("文件过大"));
+  EXPECT_NE(app.OpenBook(source, false), nullptr) << app.ErrMsg.toStdString();
+  pkg::SetFileMemoryBudget(0);
 }
 
 }  // namespace

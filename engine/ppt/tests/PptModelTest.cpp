@@ -1,6 +1,7 @@
 // The presentation model: shapes visited, the text view of a frame, Find and text edits.
 #include <gtest/gtest.h>
 
+#include "package/MemoryBudget.h"
 #include "ppt/Presentation.h"
 #include "ppt/tests/PptTestUtil.h"
 
@@ -262,6 +263,67 @@ TEST(PptModel, PresentationLifecycle) {
   TPPTApp other;
   EXPECT_EQ(other.OpenPresentation(dir.filePath("missing.pptx"), false), nullptr);
   EXPECT_FALSE(other.ErrMsg.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A slide whose tree would exceed the file's memory budget fails to open with the reason
+// "文件过大"; a small presentation still opens.
+TEST(PptModel, PresentationBeyondTheMemoryBudgetFailsToOpenAsTooLarge) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  std::string paras;
+  for (int i = 0; i < 4000; ++i) paras += Para(TextRun("一段普通的文字"));
+  Deck big;
+  big.slides.push_back(TextBox(2, paras));
+  Deck small;
+  small.slides.push_back(TextBox(2, Para(TextRun("小"))));
+  pkg::SetFileMemoryBudget(512 << 10);
+  EXPECT_FALSE(OpenDeck(app, dir, big, "big.pptx"));
+  EXPECT_EQ(app.ErrMsg, QStringLiteral("文件过大"));
+  EXPECT_TRUE(OpenDeck(app, dir, small, "small.pptx")) << app.ErrMsg.toStdString();
+  pkg::SetFileMemoryBudget(0);
+}
+
+}  // namespace
+
+namespace {
+
+// Thousands of occurrences in one text box, over many paragraphs and in one long run: each edit
+// updates the text view where it happened instead of rebuilding it (which took minutes at this
+// size). The text is the same before and after saving, and the XML holds it.
+TEST(PptModel, ManyOccurrencesInOneTextBox) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  constexpr int kParas = 3000;
+  std::string paras, longRun, expectedRun;
+  QString expected;
+  for (int i = 0; i < kParas; ++i) {
+    paras += Para(TextRun(std::to_string(i) + " 公司"));
+    expected += QString::number(i) + QStringLiteral(" 集团\r");
+    longRun += "公司x";
+    expectedRun += "集团x";
+  }
+  paras += Para(TextRun(longRun));
+  expected += QString::fromStdString(expectedRun);
+  Deck deck;
+  deck.slides.push_back(TextBox(2, paras));
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->ReplaceAll("公司", "集团", false, false, false, nullptr, nullptr), 2 * kParas);
+  EXPECT_EQ(ShapeText(*p, 0, 0), expected);
+  pugi::xml_node last = p->Model()->Slide(0).shapes[0].body->Node().last_child();
+  std::string xmlText;
+  for (pugi::xml_node r = last.child("a:r"); r; r = r.next_sibling("a:r"))
+    xmlText += r.child("a:t").child_value();
+  EXPECT_EQ(xmlText, expectedRun);
+  const QString out = dir.filePath("out.pptx");
+  ASSERT_TRUE(p->SaveAs(out));
+  std::unique_ptr<TPPTPresent> again(app.OpenPresentation(out, true));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ShapeText(*again, 0, 0), expected);
 }
 
 }  // namespace
