@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "excel/ExcelFind.h"
+#include "excel/Tables.h"
 #include "excel/XmlText.h"
 #include "package/Package.h"
 
@@ -312,7 +313,10 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   bool changed = false;
   ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
     if (only && !(pos == *only)) return;
-    if (ReplaceCell(st, c, pos, spec, pattern)) changed = true;
+    if (ReplaceCell(st, c, pos, spec, pattern)) {
+      changed = true;
+      TableCellChanged(sheet, c, pos);
+    }
   });
   if (sheetDirty_) package_->MarkChanged(sheets_[sheet].part);
   if (sstChanged_) {
@@ -859,6 +863,14 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
     }
   }
   return false;
+}
+
+void TWorkbook::RereadSharedFormulas() {
+  for (auto& state : states_) {
+    if (!state) continue;
+    for (auto& [si, group] : state->groups)
+      if (group.master && !group.dissolved) group.text = Child(group.master, "f").text().get();
+  }
 }
 
 }  // namespace xlsx
