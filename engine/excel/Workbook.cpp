@@ -9,6 +9,7 @@
 #include <set>
 
 #include "excel/ExcelFind.h"
+#include "excel/Tables.h"
 #include "excel/XmlText.h"
 #include "package/Package.h"
 
@@ -316,7 +317,10 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   bool changed = false;
   ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
     if (only && !(pos == *only)) return;
-    if (ReplaceCell(st, c, pos, spec, pattern)) changed = true;
+    if (ReplaceCell(st, c, pos, spec, pattern)) {
+      changed = true;
+      TableCellChanged(sheet, c, pos);
+    }
   });
   if (sheetDirty_) package_->MarkChanged(sheets_[sheet].part);
   if (sstChanged_) {
@@ -907,6 +911,14 @@ bool TWorkbook::WriteCellText(SheetState& st, pugi::xml_node c, const CellText& 
     }
   }
   return false;
+}
+
+void TWorkbook::RereadSharedFormulas() {
+  for (auto& state : states_) {
+    if (!state) continue;
+    for (auto& [si, group] : state->groups)
+      if (group.master && !group.dissolved) group.text = Child(group.master, "f").text().get();
+  }
 }
 
 }  // namespace xlsx
