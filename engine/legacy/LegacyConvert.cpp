@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "legacy/OfficeConverter.h"
+#include "legacy/WorkFolders.h"
 
 namespace legacy {
 namespace {
@@ -34,8 +35,8 @@ const Kind* KindOf(const QString& path, bool acceptOoxml) {
 }
 
 std::unique_ptr<QTemporaryDir> MakeWorkFolder() {
-  auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/wb-legacy-XXXXXX");
-  if (!dir->isValid()) return nullptr;
+  auto dir = detail::MakeOwnedFolder(QStringLiteral("wb-legacy"));
+  if (!dir) return nullptr;
   QDir(dir->path()).mkdir(QStringLiteral("in"));
   return dir;
 }

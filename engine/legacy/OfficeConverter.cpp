@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+#include "legacy/WorkFolders.h"
+
 namespace legacy::detail {
 namespace {
 
@@ -36,8 +38,7 @@ class ProfilePool {
         return dir;
       }
     }
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/wb-lo-profile-XXXXXX");
-    return dir->isValid() ? std::move(dir) : nullptr;
+    return MakeOwnedFolder(QStringLiteral("wb-lo"));
   }
 
   void Release(std::unique_ptr<QTemporaryDir> dir) {
