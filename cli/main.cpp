@@ -13,6 +13,7 @@
 #include "FileMask.h"
 #include "FileProcessor.h"
 #include "RuleSet.h"
+#include "legacy/OfficeBridge.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   }
 
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+  legacy::SetOfficeLimit(jobs);  // one resident LibreOffice per worker at most
   Progress progress(static_cast<int>(files.size()));
   bool anyFailed = false;
   progress.Draw(0);

@@ -57,8 +57,11 @@ QString OoxmlExtensionFor(const QString& path) {
   return kind ? u'.' + QLatin1String(kind->ooxmlExt) : QString();
 }
 
-TLegacyDocument::TLegacyDocument(std::unique_ptr<QTemporaryDir> folder, QString workingPath)
-    : folder_(std::move(folder)), workingPath_(std::move(workingPath)) {}
+TLegacyDocument::TLegacyDocument(std::unique_ptr<QTemporaryDir> folder, QString workingPath,
+                                 QString notice)
+    : folder_(std::move(folder)),
+      workingPath_(std::move(workingPath)),
+      notice_(std::move(notice)) {}
 
 TLegacyDocument::~TLegacyDocument() = default;
 
@@ -98,14 +101,18 @@ std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath
     Fail(error, QStringLiteral("无法复制文件: %1").arg(legacyPath));
     return nullptr;
   }
-  const QString working = detail::Convert(copy, QLatin1String(kind->toOoxml),
-                                          QLatin1String(kind->ooxmlExt), folder->path(), error);
+  QString notice;
+  const QString working =
+      detail::Convert(copy, QLatin1String(kind->toOoxml), QLatin1String(kind->ooxmlExt),
+                      folder->path(), error, &notice);
   QFile::remove(copy);
   if (working.isEmpty()) return nullptr;
-  return std::unique_ptr<TLegacyDocument>(new TLegacyDocument(std::move(folder), working));
+  return std::unique_ptr<TLegacyDocument>(
+      new TLegacyDocument(std::move(folder), working, std::move(notice)));
 }
 
-bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* error) {
+bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* error,
+                QString* notice) {
   const Kind* kind = KindOf(legacyTarget, false);
   if (!kind) return Fail(error, QStringLiteral("不是 .doc/.xls/.ppt 文件: %1").arg(legacyTarget));
   const QString deleteFailed = QStringLiteral("delete \"%1\" failed!").arg(legacyTarget);
@@ -124,8 +131,9 @@ bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* 
   const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->ooxmlExt);
   if (!QFile::copy(ooxmlPath, copy))
     return Fail(error, QStringLiteral("无法读取文件: %1").arg(ooxmlPath));
-  const QString converted = detail::Convert(copy, QLatin1String(kind->toLegacy),
-                                            QLatin1String(kind->legacyExt), folder->path(), error);
+  const QString converted =
+      detail::Convert(copy, QLatin1String(kind->toLegacy), QLatin1String(kind->legacyExt),
+                      folder->path(), error, notice);
   if (converted.isEmpty()) return false;
 
   QFile source(converted);
