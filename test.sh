@@ -8,6 +8,6 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-# A test without its own limit gets 300 s; a test that fails or hangs once is run once more, so an
-# intermittent fault cannot stall or fail the whole run (the log still shows it).
-ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2 "$@"
+# A test without its own limit gets 300 s, so a hang ends as a failure instead of stalling the run.
+# No retries: a test that fails now and then points at a fault.
+ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace cli {
 namespace {
@@ -11,6 +12,54 @@ bool ParseInt(const QString& text, int low, int high, int* value) {
   const int v = text.toInt(&ok);
   if (!ok || v < low || v > high) return false;
   *value = v;
+  return true;
+}
+
+// One option word split into its short name and, when written in the same word ("-j4",
+// "--jobs=4"), its value. Nothing for an unknown long name.
+struct TOptionWord {
+  QString name, value;
+  bool hasValue = false;
+};
+
+std::optional<TOptionWord> SplitOptionWord(const QString& arg) {
+  static const std::map<QString, QString> longNames = {
+      {"rules", "r"}, {"outtype", "t"}, {"suffix", "s"},    {"outdir", "d"},
+      {"mask", "m"},  {"jobs", "j"},    {"recursive", "R"}, {"help", "h"}};
+  TOptionWord word;
+  if (!arg.startsWith(QLatin1String("--"))) {
+    word.name = arg.mid(1, 1);
+    if (arg.size() > 2) {  // "-j4"
+      word.value = arg.mid(2);
+      word.hasValue = true;
+    }
+    return word;
+  }
+  QString longName = arg.mid(2);
+  const qsizetype eq = longName.indexOf(u'=');
+  if (eq >= 0) {
+    word.value = longName.mid(eq + 1);
+    longName.truncate(eq);
+    word.hasValue = true;
+  }
+  const auto it = longNames.find(longName);
+  if (it == longNames.end()) return std::nullopt;
+  word.name = it->second;
+  return word;
+}
+
+// What a run needs besides the words themselves: rule files, an output folder for type 2, paths.
+bool CheckComplete(TCliOptions& o, bool typeGiven, QString* error) {
+  const auto fail = [&](const QString& text) {
+    *error = text;
+    return false;
+  };
+  // Naming an output folder without an output type means saving into it.
+  if (!typeGiven && !o.outDir.trimmed().isEmpty()) o.outType = 2;
+  if (o.ruleFiles.isEmpty()) return fail(QStringLiteral("缺少规则文件（-r 规则文件.xml）"));
+  if (o.outType == 2 && o.outDir.trimmed().isEmpty())
+    return fail(QStringLiteral("输出方式 2 需要输出目录（-d 目录）"));
+  if (o.paths.isEmpty()) return fail(QStringLiteral("缺少要处理的文件或文件夹"));
   return true;
 }
 
@@ -31,7 +80,7 @@ bool ParseArguments(const QStringList& args, TCliOptions* options, QString* erro
     *error = text;
     return false;
   };
-  // Options that take a value, by short and long name.
+  // Options that take a value, by short name.
   using Setter = std::function<bool(const QString&)>;
   const std::map<QString, Setter> valued = {
       {"r",
@@ -66,10 +115,6 @@ bool ParseArguments(const QStringList& args, TCliOptions* options, QString* erro
                 fail(QStringLiteral("并行数 (-j) 必须是 1 到 1024 的整数：%1").arg(v));
        }},
   };
-  const std::map<QString, QString> longNames = {
-      {"rules", "r"}, {"outtype", "t"}, {"suffix", "s"},    {"outdir", "d"},
-      {"mask", "m"},  {"jobs", "j"},    {"recursive", "R"}, {"help", "h"}};
-
   bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
@@ -81,50 +126,23 @@ bool ParseArguments(const QStringList& args, TCliOptions* options, QString* erro
       optionsEnded = true;
       continue;
     }
-    QString name, value;
-    bool hasValue = false;
-    if (arg.startsWith(QLatin1String("--"))) {
-      QString longName = arg.mid(2);
-      const qsizetype eq = longName.indexOf(u'=');
-      if (eq >= 0) {
-        value = longName.mid(eq + 1);
-        longName.truncate(eq);
-        hasValue = true;
-      }
-      const auto it = longNames.find(longName);
-      if (it == longNames.end()) return fail(QStringLiteral("未知选项：%1").arg(arg));
-      name = it->second;
-    } else {
-      name = arg.mid(1, 1);
-      if (arg.size() > 2) {  // "-j4"
-        value = arg.mid(2);
-        hasValue = true;
-      }
-    }
-    if (name == u'h' || name == u'R') {
-      if (hasValue) return fail(QStringLiteral("选项 %1 不带参数").arg(arg));
-      (name == u'h' ? o.help : o.recursive) = true;
+    std::optional<TOptionWord> word = SplitOptionWord(arg);
+    if (!word) return fail(QStringLiteral("未知选项：%1").arg(arg));
+    if (word->name == u'h' || word->name == u'R') {
+      if (word->hasValue) return fail(QStringLiteral("选项 %1 不带参数").arg(arg));
+      (word->name == u'h' ? o.help : o.recursive) = true;
       continue;
     }
-    const auto setter = valued.find(name);
+    const auto setter = valued.find(word->name);
     if (setter == valued.end()) return fail(QStringLiteral("未知选项：%1").arg(arg));
-    if (!hasValue) {
+    if (!word->hasValue) {
       if (i + 1 >= args.size()) return fail(QStringLiteral("选项 %1 缺少参数").arg(arg));
-      value = args[++i];
+      word->value = args[++i];
     }
-    if (!setter->second(value)) return false;
+    if (!setter->second(word->value)) return false;
   }
 
-  if (o.help) {
-    *options = o;
-    return true;
-  }
-  // Naming an output folder without an output type means saving into it.
-  if (!typeGiven && !o.outDir.trimmed().isEmpty()) o.outType = 2;
-  if (o.ruleFiles.isEmpty()) return fail(QStringLiteral("缺少规则文件（-r 规则文件.xml）"));
-  if (o.outType == 2 && o.outDir.trimmed().isEmpty())
-    return fail(QStringLiteral("输出方式 2 需要输出目录（-d 目录）"));
-  if (o.paths.isEmpty()) return fail(QStringLiteral("缺少要处理的文件或文件夹"));
+  if (!o.help && !CheckComplete(o, typeGiven, error)) return false;
   *options = o;
   return true;
 }

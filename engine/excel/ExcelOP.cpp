@@ -171,7 +171,10 @@ bool TExcelBook::SaveTo(xlsx::TWorkbook& wb, const QString& path, QString* error
     ooxml = scratch->filePath(QStringLiteral("book.xlsx"));
   }
   if (!wb.Save(ooxml, error)) return false;
-  return legacy::SaveLegacy(ooxml, path, error);
+  // A workbook opened from a legacy file keeps its converted document alive in keepAlive_.
+  const auto* source =
+      workingPath_.isEmpty() ? nullptr : static_cast<legacy::TLegacyDocument*>(keepAlive_.get());
+  return legacy::SaveLegacy(ooxml, path, error, nullptr, source);
 #else
   *error = QStringLiteral("旧格式 .xls 文件无法保存：未构建转换模块");
   return false;

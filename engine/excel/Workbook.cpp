@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "excel/ExcelFind.h"
 #include "excel/XmlText.h"
@@ -208,6 +209,7 @@ bool TWorkbook::Load(QString* error) {
   if (!IsElement(root, "workbook")) return fail(QStringLiteral("Not a workbook: unexpected root"));
 
   const auto& rels = p.Relationships(workbookPart_);
+  std::set<std::string> listed;
   for (pugi::xml_node s = Child(Child(root, "sheets"), "sheet"); s; s = NextNamed(s, "sheet")) {
     std::string id = PrefixedAttribute(s, "id").value();
     const pkg::Relationship* rel = nullptr;
@@ -216,6 +218,8 @@ bool TWorkbook::Load(QString* error) {
     std::string part = rel ? pkg::Package::ResolveTarget(workbookPart_, rel->target) : "";
     allSheetParts_.push_back(part);
     if (!rel) continue;
+    // One part is one sheet wherever it is listed: searched once, with one cached state.
+    if (!part.empty() && !listed.insert(part).second) continue;
     if (EndsWith(rel->type, "/worksheet")) {
       if (!p.Has(part))
         return fail(QStringLiteral("Worksheet part missing: %1").arg(QString::fromStdString(part)));
@@ -629,41 +633,77 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   return r.changed;
 }
 
-bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
-                                const TReplaceSpec& spec, const TFindPattern& pattern) {
+// What a cell shows, read in the cell's own kind, with what writing it back needs.
+struct TWorkbook::CellText {
   enum class Kind { Shared, Inline, Str, Number, Bool, Error, Formula };
-  std::string t = c.attribute("t") ? c.attribute("t").value() : "n";
-  unsigned xf = c.attribute("s").as_uint(0);
-  pugi::xml_node f = Child(c, "f");
-  pugi::xml_node v = Child(c, "v");
-  Kind kind;
+  Kind kind = Kind::Number;
+  unsigned xf = 0;
   std::u32string shown;
-  std::vector<Run> runs;
+  std::vector<Run> runs;              // inline and rich shared strings; empty for plain ones
+  std::vector<std::size_t> runStart;  // where each run starts in `shown`
+  bool rich = false;                  // some run has a font of its own
   std::optional<std::uint32_t> sstIndex;
+  pugi::xml_node f;
   std::string groupSi;
   bool isMaster = false, isArray = false;
+};
+
+// The replaced text as pieces of original text and replacements, each with the run it came from.
+struct TWorkbook::Composition {
+  struct Piece {
+    std::u32string text;
+    int run;
+    bool replaced;
+  };
+  std::vector<Piece> pieces;
+  std::u32string newText;
+  bool whole = false;      // one match covering the whole text
+  bool formatted = false;  // the replacement gives a format
+};
+
+bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
+                                const TReplaceSpec& spec, const TFindPattern& pattern) {
+  std::optional<CellText> cell = ReadCellText(st, c, pos, pattern);
+  if (!cell) return false;
+  std::optional<Composition> composed = ComposeReplacement(*cell, spec, pattern);
+  if (!composed) return false;
+  return WriteCellText(st, c, *cell, *composed, spec);
+}
+
+std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi::xml_node c,
+                                                           TCellPos pos,
+                                                           const TFindPattern& pattern) {
+  using Kind = CellText::Kind;
+  CellText cell;
+  std::string t = c.attribute("t") ? c.attribute("t").value() : "n";
+  cell.xf = c.attribute("s").as_uint(0);
+  pugi::xml_node f = Child(c, "f");
+  pugi::xml_node v = Child(c, "v");
+  cell.f = f;
 
   std::string ftype = f ? f.attribute("t").value() : "";
   if (f && (*f.text().get() || ftype == "shared")) {
-    if (ftype == "dataTable") return false;
+    if (ftype == "dataTable") return std::nullopt;
     if (ftype == "array") {
       // Part of a multi-cell array cannot be changed, as in Excel.
       std::string ref = f.attribute("ref").value();
       auto colon = ref.find(':');
-      if (colon != std::string::npos && ref.substr(0, colon) != ref.substr(colon + 1)) return false;
-      isArray = true;
+      if (colon != std::string::npos && ref.substr(0, colon) != ref.substr(colon + 1))
+        return std::nullopt;
+      cell.isArray = true;
     }
     std::string formula;
     if (ftype == "shared") {
-      groupSi = f.attribute("si").value();
-      auto it = st.groups.find(groupSi);
+      cell.groupSi = f.attribute("si").value();
+      auto it = st.groups.find(cell.groupSi);
       if (it != st.groups.end() && it->second.master == c && !it->second.dissolved) {
-        isMaster = true;
+        cell.isMaster = true;
         formula = f.text().get();
       } else if (*f.text().get()) {
         formula = f.text().get();
       } else {
-        if (it == st.groups.end() || !it->second.master || it->second.dissolved) return false;
+        if (it == st.groups.end() || !it->second.master || it->second.dissolved)
+          return std::nullopt;
         const SharedGroup& g = it->second;
         formula = ShiftFormula(g.text, static_cast<long>(pos.row) - g.masterPos.row,
                                static_cast<long>(pos.col) - g.masterPos.col);
@@ -671,59 +711,64 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
     } else {
       formula = f.text().get();
     }
-    shown = U"=" + ToU32(formula);
-    kind = Kind::Formula;
+    cell.shown = U"=" + ToU32(formula);
+    cell.kind = Kind::Formula;
   } else if (t == "s") {
-    if (!v) return false;
+    if (!v) return std::nullopt;
     char* end = nullptr;
     const char* text = v.text().get();
     unsigned long idx = std::strtoul(text, &end, 10);
-    if (end == text || idx >= items_.size()) return false;
-    sstIndex = static_cast<std::uint32_t>(idx);
-    shown = SstText(*sstIndex);
+    if (end == text || idx >= items_.size()) return std::nullopt;
+    cell.sstIndex = static_cast<std::uint32_t>(idx);
+    cell.shown = SstText(*cell.sstIndex);
     // Plain strings need no runs; rich ones are read run by run.
-    if (Child(items_[idx], "r")) ReadRuns(items_[idx], runs);
-    kind = Kind::Shared;
+    if (Child(items_[idx], "r")) ReadRuns(items_[idx], cell.runs);
+    cell.kind = Kind::Shared;
   } else if (t == "inlineStr") {
     pugi::xml_node is = Child(c, "is");
-    if (!is) return false;
-    ReadRuns(is, runs);
-    for (const auto& r : runs) shown += r.text;
-    kind = Kind::Inline;
+    if (!is) return std::nullopt;
+    ReadRuns(is, cell.runs);
+    for (const auto& r : cell.runs) cell.shown += r.text;
+    cell.kind = Kind::Inline;
   } else if (t == "str") {
-    if (!v) return false;
-    shown = DecodeCellText(v.text().get());
-    kind = Kind::Str;
+    if (!v) return std::nullopt;
+    cell.shown = DecodeCellText(v.text().get());
+    cell.kind = Kind::Str;
   } else if (t == "b") {
-    if (!v) return false;
+    if (!v) return std::nullopt;
     std::string b = v.text().get();
-    shown = (b == "1" || b == "true") ? U"TRUE" : U"FALSE";
-    kind = Kind::Bool;
+    cell.shown = (b == "1" || b == "true") ? U"TRUE" : U"FALSE";
+    cell.kind = Kind::Bool;
   } else if (t == "e") {
-    if (!v) return false;
-    shown = ToU32(v.text().get());
-    kind = Kind::Error;
+    if (!v) return std::nullopt;
+    cell.shown = ToU32(v.text().get());
+    cell.kind = Kind::Error;
   } else {
-    if (!v) return false;
+    if (!v) return std::nullopt;
     // A number shows only digits, a sign, a point and an exponent: skip the formatting when the
     // find text needs other characters.
-    if (t != "d" && !pattern.LiteralsWithin(kNumberChars)) return false;
-    shown = t == "d" ? ToU32(v.text().get()) : ShownNumber(v.text().get());
-    kind = Kind::Number;
+    if (t != "d" && !pattern.LiteralsWithin(kNumberChars)) return std::nullopt;
+    cell.shown = t == "d" ? ToU32(v.text().get()) : ShownNumber(v.text().get());
+    cell.kind = Kind::Number;
   }
-  if (shown.empty() || !pattern.MayMatch(shown)) return false;
+  if (cell.shown.empty() || !pattern.MayMatch(cell.shown)) return std::nullopt;
 
   // Where each run starts, for per-run font checks and for splitting.
-  std::vector<std::size_t> runStart;
-  bool rich = false;
-  {
-    std::size_t at = 0;
-    for (const auto& r : runs) {
-      runStart.push_back(at);
-      at += r.text.size();
-      if (r.rPr) rich = true;
-    }
+  std::size_t at = 0;
+  for (const auto& r : cell.runs) {
+    cell.runStart.push_back(at);
+    at += r.text.size();
+    if (r.rPr) cell.rich = true;
   }
+  return cell;
+}
+
+std::optional<TWorkbook::Composition> TWorkbook::ComposeReplacement(const CellText& cell,
+                                                                    const TReplaceSpec& spec,
+                                                                    const TFindPattern& pattern) {
+  const std::vector<Run>& runs = cell.runs;
+  const std::vector<std::size_t>& runStart = cell.runStart;
+  const std::u32string& shown = cell.shown;
   auto runAt = [&](std::size_t ch) -> int {
     if (runs.empty()) return -1;
     for (std::size_t k = runs.size(); k-- > 0;)
@@ -731,12 +776,13 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
     return 0;
   };
 
+  // With a find format, a match counts only where every run it touches has that font.
   std::function<bool(std::size_t, std::size_t)> accept;
   std::vector<TFontAttrs> runFonts;
   if (spec.findFormat) {
-    const TFontAttrs cellFont = styles_->CellFont(xf);
-    if (!rich) {
-      if (!FontMatches(cellFont, *spec.findFormat)) return false;
+    const TFontAttrs cellFont = styles_->CellFont(cell.xf);
+    if (!cell.rich) {
+      if (!FontMatches(cellFont, *spec.findFormat)) return std::nullopt;
     } else {
       for (const auto& r : runs)
         runFonts.push_back(r.rPr ? styles_->RunFont(ReadFontProps(r.rPr), cellFont) : cellFont);
@@ -752,67 +798,68 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
   }
 
   std::vector<TMatch> matches = pattern.FindAll(shown, accept);
-  if (matches.empty()) return false;
+  if (matches.empty()) return std::nullopt;
 
-  struct Piece {
-    std::u32string text;
-    int run;
-    bool replaced;
-  };
-  std::vector<Piece> pieces;
+  Composition out;
   auto emitOriginal = [&](std::size_t from, std::size_t to) {
     if (from >= to) return;
     if (runs.empty()) {
-      pieces.push_back({shown.substr(from, to - from), -1, false});
+      out.pieces.push_back({shown.substr(from, to - from), -1, false});
       return;
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
       std::size_t rb = runStart[k], re = rb + runs[k].text.size();
       std::size_t b = std::max(rb, from), e = std::min(re, to);
-      if (b < e) pieces.push_back({shown.substr(b, e - b), static_cast<int>(k), false});
+      if (b < e) out.pieces.push_back({shown.substr(b, e - b), static_cast<int>(k), false});
     }
   };
   std::size_t posInText = 0;
   for (const TMatch& m : matches) {
     emitOriginal(posInText, m.begin);
-    pieces.push_back({spec.replacement, runAt(m.begin), true});
+    out.pieces.push_back({spec.replacement, runAt(m.begin), true});
     posInText = m.end;
   }
   emitOriginal(posInText, shown.size());
-  std::u32string newText;
-  for (const auto& p : pieces) newText += p.text;
-  const bool whole = matches.size() == 1 && matches[0].begin == 0 && matches[0].end == shown.size();
-  const bool formatted = spec.replaceFormat && !spec.replaceFormat->Empty();
-  if (newText == shown && !formatted) return false;
+  for (const auto& p : out.pieces) out.newText += p.text;
+  out.whole = matches.size() == 1 && matches[0].begin == 0 && matches[0].end == shown.size();
+  out.formatted = spec.replaceFormat && !spec.replaceFormat->Empty();
+  if (out.newText == shown && !out.formatted) return std::nullopt;
+  return out;
+}
 
+bool TWorkbook::WriteCellText(SheetState& st, pugi::xml_node c, const CellText& cell,
+                              const Composition& composed, const TReplaceSpec& spec) {
+  using Kind = CellText::Kind;
+  const std::u32string& newText = composed.newText;
+  const bool formatted = composed.formatted;
   auto giveCellFormat = [&]() {
     if (!formatted) return;
-    SetAttr(c, "s", std::to_string(styles_->XfWithFormat(xf, *spec.replaceFormat)));
+    SetAttr(c, "s", std::to_string(styles_->XfWithFormat(cell.xf, *spec.replaceFormat)));
     sheetDirty_ = true;
   };
-  if (kind != Kind::Shared) sheetDirty_ = true;
+  if (cell.kind != Kind::Shared) sheetDirty_ = true;
 
-  switch (kind) {
+  switch (cell.kind) {
     case Kind::Shared:
     case Kind::Inline:
     case Kind::Str: {
       if (newText.empty()) {
-        if (sstIndex) ReleaseString(*sstIndex);
+        if (cell.sstIndex) ReleaseString(*cell.sstIndex);
         ClearValue(c);
         return true;
       }
       Content content;
-      if (formatted && whole) {
+      if (formatted && composed.whole) {
         giveCellFormat();
         content.runs.push_back({newText, std::nullopt});
-      } else if (formatted || rich) {
-        for (const auto& p : pieces) {
+      } else if (formatted || cell.rich) {
+        for (const auto& p : composed.pieces) {
           if (p.text.empty()) continue;
           std::optional<TFontProps> props;
-          if (p.run >= 0 && runs[p.run].rPr)
-            props = ReadFontProps(runs[p.run].rPr);
+          if (p.run >= 0 && cell.runs[p.run].rPr)
+            props = ReadFontProps(cell.runs[p.run].rPr);
           else if (formatted)
-            props = styles_->CellFontProps(xf);
+            props = styles_->CellFontProps(cell.xf);
           if (p.replaced && formatted) ApplyFontFormat(*props, *spec.replaceFormat);
           content.runs.push_back({p.text, std::move(props)});
         }
@@ -820,12 +867,12 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
       } else {
         content.runs.push_back({newText, std::nullopt});
       }
-      if (kind == Kind::Inline) {
+      if (cell.kind == Kind::Inline) {
         sheetDirty_ = true;
         pugi::xml_node is = Child(c, "is");
         FillStringItem(is, content, Child(is, "phoneticPr"));
       } else {
-        SetCellString(c, sstIndex, content);
+        SetCellString(c, cell.sstIndex, content);
       }
       return true;
     }
@@ -839,10 +886,11 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
       giveCellFormat();
       return true;
     case Kind::Formula: {
-      if (isMaster) DissolveGroup(st, groupSi);
+      if (cell.isMaster) DissolveGroup(st, cell.groupSi);
+      pugi::xml_node f = cell.f;
       if (newText.size() > 1 && newText[0] == U'=') {
         RemoveAttr(f, "si");
-        if (!isArray) {
+        if (!cell.isArray) {
           RemoveAttr(f, "t");
           RemoveAttr(f, "ref");
         }

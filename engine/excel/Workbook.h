@@ -83,8 +83,19 @@ class TWorkbook {
   void UpdateSstCounts();
   // One reference fewer; a string no cell uses any more is emptied, so no old text stays.
   void ReleaseString(std::uint32_t index);
+
+  // Replacing in one cell, in three steps: read what the cell shows, compose the replaced text,
+  // write it back in the cell's own kind. False when the cell does not change.
+  struct CellText;
+  struct Composition;
   bool ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos, const TReplaceSpec& spec,
                        const TFindPattern& pattern);
+  std::optional<CellText> ReadCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
+                                       const TFindPattern& pattern);
+  std::optional<Composition> ComposeReplacement(const CellText& cell, const TReplaceSpec& spec,
+                                                const TFindPattern& pattern);
+  bool WriteCellText(SheetState& st, pugi::xml_node c, const CellText& cell,
+                     const Composition& composed, const TReplaceSpec& spec);
 
   // Cells.
   void SetConstant(pugi::xml_node c, const std::u32string& text, bool textOnly,

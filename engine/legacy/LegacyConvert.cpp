@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "legacy/OfficeConverter.h"
@@ -58,10 +57,11 @@ QString OoxmlExtensionFor(const QString& path) {
 }
 
 TLegacyDocument::TLegacyDocument(std::unique_ptr<QTemporaryDir> folder, QString workingPath,
-                                 QString notice)
+                                 QString sourcePath, pkg::FileStamp sourceStamp)
     : folder_(std::move(folder)),
       workingPath_(std::move(workingPath)),
-      notice_(std::move(notice)) {}
+      sourcePath_(std::move(sourcePath)),
+      sourceStamp_(sourceStamp) {}
 
 TLegacyDocument::~TLegacyDocument() = default;
 
@@ -94,6 +94,7 @@ std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath
     Fail(error, QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()));
     return nullptr;
   }
+  const pkg::FileStamp stamp = pkg::StampOf(legacyPath);
   // A private copy under a plain name: LibreOffice's lock file and its naming of the result then
   // never depend on the user's file name or touch the user's folder.
   const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->legacyExt);
@@ -107,52 +108,53 @@ std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath
                       folder->path(), error, &notice);
   QFile::remove(copy);
   if (working.isEmpty()) return nullptr;
-  return std::unique_ptr<TLegacyDocument>(
-      new TLegacyDocument(std::move(folder), working, std::move(notice)));
+  std::unique_ptr<TLegacyDocument> doc(
+      new TLegacyDocument(std::move(folder), working, legacyPath, stamp));
+  doc->notice_ = std::move(notice);
+  return doc;
 }
 
 bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* error,
-                QString* notice) {
+                QString* reason, const TLegacyDocument* source, QString* notice) {
+  pkg::SaveFailure failure;
+  auto fail = [&](const QString& text, const QString& why) {
+    if (reason) *reason = why;
+    return Fail(error, text);
+  };
   const Kind* kind = KindOf(legacyTarget, false);
-  if (!kind) return Fail(error, QStringLiteral("不是 .doc/.xls/.ppt 文件: %1").arg(legacyTarget));
-  const QString deleteFailed = QStringLiteral("delete \"%1\" failed!").arg(legacyTarget);
-  const QFileInfo targetInfo(legacyTarget);
+  if (!kind)
+    return fail(QStringLiteral("不是 .doc/.xls/.ppt 文件: %1").arg(legacyTarget),
+                QStringLiteral("不是旧格式文件"));
+  pkg::ReplaceRequest request{legacyTarget, {}, {}};
+  if (source) request = {legacyTarget, source->SourcePath(), source->SourceStamp()};
   // Refused before the slow conversion, as the package layer refuses it.
-  if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable()))
-    return Fail(error, deleteFailed);
-  if (!targetInfo.dir().exists())
-    return Fail(error, QStringLiteral("Folder not found: %1").arg(targetInfo.path()));
+  if (!pkg::CanReplace(request, &failure)) return fail(failure.message, failure.reason);
   if (detail::FindSoffice().isEmpty())
-    return Fail(error,
-                QStringLiteral("未找到 LibreOffice（PATH 中没有 soffice），无法保存旧格式文件"));
+    return fail(QStringLiteral("未找到 LibreOffice（PATH 中没有 soffice），无法保存旧格式文件"),
+                QStringLiteral("未找到 LibreOffice"));
 
   auto folder = MakeWorkFolder();
-  if (!folder) return Fail(error, QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()));
+  if (!folder)
+    return fail(QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()),
+                QStringLiteral("无法创建临时文件夹"));
   const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->ooxmlExt);
   if (!QFile::copy(ooxmlPath, copy))
-    return Fail(error, QStringLiteral("无法读取文件: %1").arg(ooxmlPath));
+    return fail(QStringLiteral("无法读取文件: %1").arg(ooxmlPath), QStringLiteral("无法读取文件"));
   const QString converted =
       detail::Convert(copy, QLatin1String(kind->toLegacy), QLatin1String(kind->legacyExt),
                       folder->path(), error, notice);
-  if (converted.isEmpty()) return false;
-
-  QFile source(converted);
-  if (!source.open(QIODevice::ReadOnly))
-    return Fail(error, QStringLiteral("无法读取转换结果: %1").arg(source.errorString()));
-  const QByteArray bytes = source.readAll();
-
-  // Written beside the target and renamed over it: the target is never half-written, an existing
-  // one keeps its permissions, and a failed write leaves no temporary file.
-  QSaveFile file(legacyTarget);
-  if (!file.open(QIODevice::WriteOnly))
-    return Fail(error, targetInfo.exists() ? deleteFailed : file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString text = file.errorString();
-    file.cancelWriting();
-    file.commit();
-    return Fail(error, text);
+  if (converted.isEmpty()) {
+    if (reason) *reason = QStringLiteral("格式转换失败");
+    return false;
   }
-  if (!file.commit()) return Fail(error, targetInfo.exists() ? deleteFailed : file.errorString());
+
+  QFile result(converted);
+  if (!result.open(QIODevice::ReadOnly))
+    return fail(QStringLiteral("无法读取转换结果: %1").arg(result.errorString()),
+                QStringLiteral("格式转换失败"));
+  const QByteArray bytes = result.readAll();
+  if (!pkg::ReplaceFile(request, std::string_view(bytes.constData(), bytes.size()), &failure))
+    return fail(failure.message, failure.reason);
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 
+#include "package/FileReplace.h"
+
 class QTemporaryDir;
 
 namespace legacy {
@@ -30,20 +32,30 @@ class TLegacyDocument {
 
   // The OOXML twin; the engine opens it and may save over it before calling SaveLegacy.
   QString WorkingPath() const;
+  // The legacy file as the user named it, and how it was when it was converted.
+  const QString& SourcePath() const { return sourcePath_; }
+  const pkg::FileStamp& SourceStamp() const { return sourceStamp_; }
   // How the conversion ran when that deserves a log line (a fallback and its reason); else empty.
-  QString Notice() const { return notice_; }
+  const QString& Notice() const { return notice_; }
 
  private:
-  TLegacyDocument(std::unique_ptr<QTemporaryDir> folder, QString workingPath, QString notice);
+  TLegacyDocument(std::unique_ptr<QTemporaryDir> folder, QString workingPath, QString sourcePath,
+                  pkg::FileStamp sourceStamp);
   std::unique_ptr<QTemporaryDir> folder_;
   QString workingPath_;
+  QString sourcePath_;
+  pkg::FileStamp sourceStamp_;
   QString notice_;
 };
 
 // Converts an OOXML file back to the legacy format of `legacyTarget` and replaces the target
-// atomically; false with error text when LibreOffice is missing, times out or fails. `notice`
-// (may be null) as TLegacyDocument::Notice.
+// atomically, as the package layer saves (pkg::ReplaceFile); false with error text when the
+// target may not be replaced, or LibreOffice is missing, times out or fails; `reason` gets the
+// short Chinese words. With `source` (the document the content came from), saving over it follows
+// a link there and is refused when the file changed since it was converted. `notice` as
+// TLegacyDocument::Notice.
 bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* error,
+                QString* reason = nullptr, const TLegacyDocument* source = nullptr,
                 QString* notice = nullptr);
 
 }  // namespace legacy

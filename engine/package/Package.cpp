@@ -3,24 +3,19 @@
 
 #include <zip.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <ctime>
 #include <set>
 #include <unordered_map>
 
 #include "package/PackageImpl.h"
+#include "package/PartDeflate.h"
 
 namespace pkg {
 
 namespace {
-
-// Deflate level of the parts written anew (the rest is copied compressed). Measured on generated
-// documents: level 1 costs less than half the instructions of level 6 for about 2% more bytes.
-constexpr zip_uint32_t kDeflateLevel = 1;
 
 QString ZipErrorText(int code) {
   zip_error_t err;
@@ -37,6 +32,11 @@ time_t DosEpoch() {
   tm.tm_mday = 1;
   tm.tm_isdst = -1;
   return std::mktime(&tm);
+}
+
+bool IsCompressedMedia(const std::string& name, const std::string& bytes) {
+  return !bytes.empty() && (name.ends_with(".png") || name.ends_with(".jpeg") ||
+                            name.ends_with(".jpg") || name.ends_with(".gif"));
 }
 
 bool IsOleCompoundFile(const QString& path) {
@@ -70,6 +70,8 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
   if (IsOleCompoundFile(path))
     return fail(QStringLiteral("The file is encrypted or not an Office Open XML package"));
 
+  // Taken before the zip is read: any later change shows when the package is saved.
+  const FileStamp stamp = StampOf(path);
   int code = 0;
   zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
   if (zip == nullptr)
@@ -79,6 +81,7 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
   package->path_ = path;
   Impl& d = *package->d_;
   d.zip = zip;
+  d.sourceStamp = stamp;
 
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
@@ -264,8 +267,6 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
   zip_error_fini(&zerr);
   zip_source_keep(buffer);
 
-  std::vector<std::string> serialized;  // keeps the bytes alive until zip_close
-  serialized.reserve(d.order.size());
   auto failWith = [&](const QString& why) {
     if (error) *error = why;
     zip_discard(za);
@@ -277,16 +278,19 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     PackageEntry& e = d.entries.at(name);
     if (e.removed) continue;
     zip_source_t* src = nullptr;
-    bool fresh = false;
+    zip_int32_t method = e.method;  // unchanged entries: as in the source, copied as they are
     if (e.xmlChanged) {
       auto it = d.xml.find(name);
       if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
-      serialized.push_back(SerializeXml(*it->second));
-      src = zip_source_buffer(za, serialized.back().data(), serialized.back().size(), 0);
-      fresh = true;
-    } else if (e.replaced) {
+      src = DeflatedSource(za, DeflatePart(SerializeXml(*it->second), DeflateLevelFor(name)));
+      method = ZIP_CM_DEFLATE;
+    } else if (e.replaced && IsCompressedMedia(name, e.bytes)) {
+      // Already-compressed pictures gain nothing from deflate.
       src = zip_source_buffer(za, e.bytes.data(), e.bytes.size(), 0);
-      fresh = true;
+      method = ZIP_CM_STORE;
+    } else if (e.replaced) {
+      src = DeflatedSource(za, DeflatePart(e.bytes, DeflateLevelFor(name)));
+      method = ZIP_CM_DEFLATE;
     } else {
       src = zip_source_zip(za, d.zip, e.index, 0, 0, -1);
     }
@@ -299,17 +303,8 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     // Entry times come from the source (new parts get the zip epoch, as Office writes), so the
     // same input always gives the same bytes.
     zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), e.added ? DosEpoch() : e.mtime, 0);
-    if (!fresh) {
-      // Same method as the source, so that libzip copies the compressed data as it is.
-      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), e.method, 0);
-    } else {
-      const bool media = !e.xmlChanged && e.bytes.size() > 0 &&
-                         (name.ends_with(".png") || name.ends_with(".jpeg") ||
-                          name.ends_with(".jpg") || name.ends_with(".gif"));
-      // Already-compressed pictures gain nothing from deflate.
-      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
-                               media ? ZIP_CM_STORE : ZIP_CM_DEFLATE, media ? 0 : kDeflateLevel);
-    }
+    // The method the data already has: libzip then writes it without inflating or deflating.
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), method, 0);
   }
   if (zip_close(za) != 0) return failWith(QString::fromUtf8(zip_strerror(za)));
 
@@ -332,42 +327,22 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
 
 }  // namespace
 
-bool Package::Save(const QString& target, QString* error) {
-  const QString deleteFailed = QStringLiteral("delete \"%1\" failed!").arg(target);
-  const QFileInfo targetInfo(target);
-  // A target that exists but may not be replaced (read-only file) is refused before any write.
-  // The owner's write bit is checked too, since an administrator may write any file.
-  if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable() ||
-                              !(targetInfo.permissions() & QFileDevice::WriteOwner))) {
-    if (error) *error = deleteFailed;
+bool Package::Save(const QString& target, QString* error, QString* reason) {
+  const ReplaceRequest request{target, path_, d_->sourceStamp};
+  SaveFailure failure;
+  auto fail = [&] {
+    if (error) *error = failure.message;
+    if (reason) *reason = failure.reason;
     return false;
-  }
-  if (!targetInfo.dir().exists()) {
-    if (error) *error = QStringLiteral("Folder not found: %1").arg(targetInfo.path());
-    return false;
-  }
+  };
+  // A target that may not be replaced is refused before the package is built.
+  if (!CanReplace(request, &failure)) return fail();
   std::string bytes;
-  if (!BuildArchive(*d_, &bytes, error)) return false;
-
-  // QSaveFile writes a temporary file beside the target, syncs it and renames it over the target;
-  // an existing target keeps its permissions; on failure the temporary file is removed.
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = targetInfo.exists() ? deleteFailed : file.errorString();
-    return false;
+  if (!BuildArchive(*d_, &bytes, &failure.message)) {
+    failure.reason = QStringLiteral("无法生成文件");
+    return fail();
   }
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-      static_cast<qint64>(bytes.size())) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-    file.commit();
-    return false;
-  }
-  if (!file.commit()) {
-    if (error) *error = targetInfo.exists() ? deleteFailed : file.errorString();
-    return false;
-  }
-  return true;
+  return ReplaceFile(request, bytes, &failure) || fail();
 }
 
 }  // namespace pkg

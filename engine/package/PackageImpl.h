@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "package/FileReplace.h"
 #include "package/Package.h"
 
 namespace pkg {
@@ -27,6 +28,7 @@ struct PackageEntry {
 
 struct Package::Impl {
   zip_t* zip = nullptr;
+  FileStamp sourceStamp;           // the source file as it was when opened
   std::vector<std::string> order;  // archive order, added entries at the end
   std::unordered_map<std::string, PackageEntry> entries;
   std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> xml;

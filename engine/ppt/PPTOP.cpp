@@ -184,7 +184,8 @@ bool TPPTPresent::Write(const QString& path) {
     return false;
   }
   const QString twin = QDir(work.path()).filePath(QStringLiteral("presentation.pptx"));
-  if (!model_->Save(twin, &error) || !legacy::SaveLegacy(twin, path, &error)) {
+  if (!model_->Save(twin, &error) ||
+      !legacy::SaveLegacy(twin, path, &error, nullptr, legacy_.get())) {
     ErrMsg = error;
     return false;
   }

@@ -27,7 +27,7 @@ struct SlideModel {
 class Presentation {
  public:
   // nullptr with `error` saying why: not a package, no presentation part, a slide missing or a
-  // part that does not parse.
+  // part that does not parse. A slide part listed more than once is one slide.
   static std::unique_ptr<Presentation> Open(const QString& path, QString* error);
 
   int SlideCount() const { return static_cast<int>(slides_.size()); }

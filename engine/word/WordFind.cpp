@@ -1,6 +1,7 @@
 #include "word/WordFind.h"
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace word {
@@ -115,165 +116,154 @@ QString Invalid(const QString& findText) {
   return QStringLiteral("\"%1\" is not a valid search text").arg(findText);
 }
 
+// A wildcard character class "[abc]", "[a-z]" or "[!abc]"; `i` points at the '['. Ranges must go
+// upwards, as Word requires.
+bool WildcardClass(const QString& s, qsizetype& i, QString& re) {
+  ++i;
+  QString cls = QStringLiteral("[");
+  if (i < s.size() && s[i] == u'!') {
+    cls += u'^';
+    ++i;
+  }
+  bool any = false;
+  while (i < s.size()) {
+    QChar k = s[i];
+    if (k == u']' && any) {
+      ++i;
+      re += cls + u']';
+      return true;
+    }
+    if (k == u'\\' && i + 1 < s.size()) {
+      cls += CharClassLiteral(s[i + 1]);
+      i += 2;
+      any = true;
+      continue;
+    }
+    if (k == u'-' && any && i + 1 < s.size() && s[i + 1] != u']') {
+      if (s[i + 1] < s[i - 1]) return false;
+      cls += u'-';
+      ++i;
+      continue;
+    }
+    cls += CharClassLiteral(k);
+    any = true;
+    ++i;
+  }
+  return false;  // not closed
+}
+
+// A wildcard count "{n}", "{n,}" or "{n,m}" (Word also writes ';' for ','); `i` points at the '{'.
+// It repeats what comes before, so it cannot open the pattern.
+bool WildcardCount(const QString& s, qsizetype& i, QString& re) {
+  qsizetype close = s.indexOf(u'}', i);
+  if (close < 0) return false;
+  QString body = s.mid(i + 1, close - i - 1);
+  body.replace(u';', u',');
+  static const QRegularExpression kCount(QStringLiteral("^\\d+(,\\d*)?$"));
+  if (!kCount.match(body).hasMatch() || re.isEmpty()) return false;
+  re += u'{' + body + u'}';
+  i = close + 1;
+  return true;
+}
+
+// One character of the wildcard language other than a ^ code; `i` points at it. `groups` counts
+// the groups opened so far, `open` those not closed yet.
+bool WildcardToken(const QString& s, qsizetype& i, int& groups, int& open, QString& re) {
+  const QChar c = s[i];
+  switch (c.unicode()) {
+    case u'?':
+      re += kAnyChar;
+      break;
+    case u'*':
+      re += QStringLiteral("[^\\r\\x07]*?");
+      break;
+    case u'@':
+      re += u'+';
+      break;
+    case u'(':
+      re += u'(';
+      ++groups;
+      ++open;
+      break;
+    case u')':
+      if (--open < 0) return false;
+      re += u')';
+      break;
+    case u'<':
+      re += QStringLiteral("(?<!%1)(?=%1)").arg(kWordChar);
+      break;
+    case u'>':
+      re += QStringLiteral("(?<=%1)(?!%1)").arg(kWordChar);
+      break;
+    case u'\\': {
+      if (++i >= s.size()) return false;
+      const QChar n = s[i];
+      if (n >= u'1' && n <= u'9') {
+        if (n.digitValue() > groups) return false;
+        re += QStringLiteral("\\") + n;
+      } else {
+        re += QRegularExpression::escape(QString(n));
+      }
+      break;
+    }
+    case u'[':
+      return WildcardClass(s, i, re);
+    case u'{':
+      return WildcardCount(s, i, re);
+    default:
+      re += QRegularExpression::escape(QString(c));
+      break;
+  }
+  ++i;
+  return true;
+}
+
+// The regular expression of a find text: ^ codes, then literal text or the wildcard language.
+// Nothing for a malformed text.
+std::optional<QString> ToRegex(const QString& s, bool wildcards) {
+  QString re;
+  re.reserve(s.size() * 2);
+  qsizetype i = 0;
+  int groups = 0, open = 0;
+  while (i < s.size()) {
+    if (s[i] == u'^') {
+      ++i;
+      if (i >= s.size() || !FindCode(s, i, wildcards, re)) return std::nullopt;
+    } else if (!wildcards) {
+      re += QRegularExpression::escape(QString(s[i]));
+      ++i;
+    } else if (!WildcardToken(s, i, groups, open, re)) {
+      return std::nullopt;
+    }
+  }
+  if (open != 0) return std::nullopt;
+  return re;
+}
+
 }  // namespace
 
-const TFindPattern& CachedPattern(const QString& findText, bool wildcards, bool matchCase) {
+std::shared_ptr<const TFindPattern> CachedPattern(const QString& findText, bool wildcards,
+                                                  bool matchCase) {
   constexpr std::size_t kMaxCached = 64;
-  thread_local std::map<std::tuple<QString, bool, bool>, TFindPattern> cache;
+  thread_local std::map<std::tuple<QString, bool, bool>, std::shared_ptr<const TFindPattern>> cache;
   auto key = std::make_tuple(findText, wildcards, matchCase);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
-  if (cache.size() >= kMaxCached) cache.clear();
-  return cache.emplace(key, TFindPattern(findText, wildcards, matchCase)).first->second;
+  if (cache.size() >= kMaxCached) cache.clear();  // patterns still held elsewhere live on
+  auto pattern = std::make_shared<const TFindPattern>(findText, wildcards, matchCase);
+  cache.emplace(std::move(key), pattern);
+  return pattern;
 }
 
 TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCase)
     : wildcards_(wildcards), matchCase_(matchCase || wildcards) {
-  QString re;
-  re.reserve(findText.size() * 2);
-  const QString& s = findText;
-  qsizetype i = 0;
-  int groups = 0, open = 0;
-  while (i < s.size()) {
-    QChar c = s[i];
-    if (c == u'^') {
-      ++i;
-      if (i >= s.size() || !FindCode(s, i, wildcards, re)) {
-        error_ = Invalid(findText);
-        return;
-      }
-      continue;
-    }
-    if (!wildcards) {
-      re += QRegularExpression::escape(QString(c));
-      ++i;
-      continue;
-    }
-    switch (c.unicode()) {
-      case u'?':
-        re += kAnyChar;
-        ++i;
-        break;
-      case u'*':
-        re += QStringLiteral("[^\\r\\x07]*?");
-        ++i;
-        break;
-      case u'@':
-        re += u'+';
-        ++i;
-        break;
-      case u'(':
-        re += u'(';
-        ++groups;
-        ++open;
-        ++i;
-        break;
-      case u')':
-        if (--open < 0) {
-          error_ = Invalid(findText);
-          return;
-        }
-        re += u')';
-        ++i;
-        break;
-      case u'<':
-        re += QStringLiteral("(?<!%1)(?=%1)").arg(kWordChar);
-        ++i;
-        break;
-      case u'>':
-        re += QStringLiteral("(?<=%1)(?!%1)").arg(kWordChar);
-        ++i;
-        break;
-      case u'\\': {
-        ++i;
-        if (i >= s.size()) {
-          error_ = Invalid(findText);
-          return;
-        }
-        QChar n = s[i++];
-        if (n >= u'1' && n <= u'9') {
-          if (n.digitValue() > groups) {
-            error_ = Invalid(findText);
-            return;
-          }
-          re += QStringLiteral("\\") + n;
-        } else {
-          re += QRegularExpression::escape(QString(n));
-        }
-        break;
-      }
-      case u'[': {
-        ++i;
-        QString cls = QStringLiteral("[");
-        if (i < s.size() && s[i] == u'!') {
-          cls += u'^';
-          ++i;
-        }
-        bool closed = false, any = false;
-        while (i < s.size()) {
-          QChar k = s[i];
-          if (k == u']' && any) {
-            closed = true;
-            ++i;
-            break;
-          }
-          if (k == u'\\' && i + 1 < s.size()) {
-            cls += CharClassLiteral(s[i + 1]);
-            i += 2;
-            any = true;
-            continue;
-          }
-          if (k == u'-' && any && i + 1 < s.size() && s[i + 1] != u']') {
-            // A range must go upwards, as Word requires.
-            QChar lo = s[i - 1], hi = s[i + 1];
-            if (hi < lo) {
-              error_ = Invalid(findText);
-              return;
-            }
-            cls += u'-';
-            ++i;
-            continue;
-          }
-          cls += CharClassLiteral(k);
-          any = true;
-          ++i;
-        }
-        if (!closed) {
-          error_ = Invalid(findText);
-          return;
-        }
-        re += cls + u']';
-        break;
-      }
-      case u'{': {
-        qsizetype close = s.indexOf(u'}', i);
-        if (close < 0) {
-          error_ = Invalid(findText);
-          return;
-        }
-        QString body = s.mid(i + 1, close - i - 1);
-        body.replace(u';', u',');
-        static const QRegularExpression kCount(QStringLiteral("^\\d+(,\\d*)?$"));
-        if (!kCount.match(body).hasMatch() || re.isEmpty()) {
-          error_ = Invalid(findText);
-          return;
-        }
-        re += u'{' + body + u'}';
-        i = close + 1;
-        break;
-      }
-      default:
-        re += QRegularExpression::escape(QString(c));
-        ++i;
-        break;
-    }
-  }
-  if (open != 0) {
+  const std::optional<QString> re = ToRegex(findText, wildcards);
+  if (!re) {
     error_ = Invalid(findText);
     return;
   }
   QRegularExpression::PatternOptions opts = QRegularExpression::UseUnicodePropertiesOption;
   if (!matchCase_) opts |= QRegularExpression::CaseInsensitiveOption;
-  regex_.setPattern(re);
+  regex_.setPattern(*re);
   regex_.setPatternOptions(opts);
   if (!regex_.isValid()) {
     error_ = Invalid(findText);

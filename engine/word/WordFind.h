@@ -7,6 +7,7 @@
 // 0x01 an inline object, 0x07 the end of a cell or story (never matched).
 #include <QRegularExpression>
 #include <QString>
+#include <memory>
 
 namespace word {
 
@@ -32,8 +33,11 @@ class TFindPattern {
 };
 
 // The compiled pattern for these arguments, kept per thread: a batch runs the same few rules over
-// every story of every file, and compiling the expression is a tenth of the work otherwise.
-const TFindPattern& CachedPattern(const QString& findText, bool wildcards, bool matchCase);
+// every story of every file, and compiling the expression is a tenth of the work otherwise. The
+// cache forgets everything when it grows past its limit; a caller's pattern stays alive as long
+// as the caller holds it.
+std::shared_ptr<const TFindPattern> CachedPattern(const QString& findText, bool wildcards,
+                                                  bool matchCase);
 
 // The text that replaces one occurrence: codes expanded (^p ^t ^l ^m ^n ^^ ^s ^~ ^- ^& ^nnn and,
 // with wildcards, \1..\9), then given the case pattern of the found text when case is not matched.

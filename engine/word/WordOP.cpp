@@ -119,7 +119,7 @@ bool TWordDoc::WritePackage(word::TWordModel& model, const QString& target, QStr
   if (legacy_ && legacy::IsLegacyPath(target)) {
     auto* copy = static_cast<legacy::TLegacyDocument*>(legacy_.get());
     if (!model.Save(copy->WorkingPath(), error)) return false;
-    return legacy::SaveLegacy(copy->WorkingPath(), target, error);
+    return legacy::SaveLegacy(copy->WorkingPath(), target, error, nullptr, copy);
   }
 #endif
   return model.Save(target, error);
@@ -182,10 +182,10 @@ int TWordDoc::ReplaceText(const QString& FindText, const QString& NewText,
   errMsg_.clear();
   int count = 0;
   try {
-    const word::TFindPattern& pattern = word::CachedPattern(FindText, Wildcards, MatchCase);
+    const auto pattern = word::CachedPattern(FindText, Wildcards, MatchCase);
     std::optional<word::TFontFormat> find = FormatOf(FindFormat), repl = FormatOf(ReplaceFormat);
     QString error;
-    count = Model().Replace(selection_, pattern, NewText, find ? &*find : nullptr,
+    count = Model().Replace(selection_, *pattern, NewText, find ? &*find : nullptr,
                             repl ? &*repl : nullptr, nullptr, &error);
     if (!error.isEmpty()) errMsg_ = error;
   } catch (const std::exception& e) {
@@ -203,9 +203,9 @@ int TWordDoc::ReplaceWithPicture(const QString& FindText, const QString& Picture
     QString error;
     std::optional<word::TPicture> picture = word::LoadPicture(PicturePath, &error);
     if (!picture) throw TWordError(error);
-    const word::TFindPattern& pattern = word::CachedPattern(FindText, Wildcards, MatchCase);
+    const auto pattern = word::CachedPattern(FindText, Wildcards, MatchCase);
     std::optional<word::TFontFormat> find = FormatOf(FindFormat);
-    count = Model().Replace(selection_, pattern, QString(), find ? &*find : nullptr, nullptr,
+    count = Model().Replace(selection_, *pattern, QString(), find ? &*find : nullptr, nullptr,
                             &*picture, &error);
     if (!error.isEmpty()) errMsg_ = error;
   } catch (const std::exception& e) {

@@ -8,13 +8,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "Corpus.h"
 #include "XlsxFixture.h"
 #include "excel/ExcelOP.h"
 
 namespace {
 
 QStringList CorpusFiles(const QString& sub, const QStringList& patterns) {
-  QDir dir(xltest::CorpusDir() + "/" + sub);
+  QDir dir(testsupport::CorpusDir() + "/" + sub);
   QStringList out;
   for (const QString& f : dir.entryList(patterns, QDir::Files, QDir::Name)) out << dir.filePath(f);
   return out;
@@ -24,7 +25,7 @@ class Corpus : public ::testing::Test {
  protected:
   void SetUp() override {
     files = CorpusFiles("xlsx", {"*.xlsx", "*.xlsm"});
-    if (files.isEmpty()) GTEST_SKIP() << "corpus not found";
+    WB_SKIP_WITHOUT_CORPUS(!files.isEmpty());
     ASSERT_TRUE(dir.isValid());
   }
   QString CopyIn(const QString& file) {
@@ -99,7 +100,7 @@ TEST_F(Corpus, ReplacementsInEveryCellTypeStayReadable) {
 
 TEST(CorpusBroken, HostilePackagesEndAsOpenFailures) {
   const QStringList files = CorpusFiles("broken", {"*.xlsx"});
-  if (files.isEmpty()) GTEST_SKIP() << "corpus not found";
+  WB_SKIP_WITHOUT_CORPUS(!files.isEmpty());
   QTemporaryDir dir;
   TExcelApp app(false, false);
   for (const QString& file : files) {

@@ -1,5 +1,5 @@
 #pragma once
-// Readers of what the engine saved as python3-openpyxl sees it, and the corpus folder.
+// Readers of what the engine saved as python3-openpyxl sees it.
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -22,11 +22,6 @@ inline nlohmann::json ReadWithOpenpyxl(const QStringList& files, QString* error 
     return nullptr;
   }
   return nlohmann::json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
-}
-
-inline QString CorpusDir() {
-  QByteArray env = qgetenv("WB_CORPUS_DIR");
-  return env.isEmpty() ? QStringLiteral(WB_CORPUS_DIR) : QString::fromLocal8Bit(env);
 }
 
 }  // namespace xltest

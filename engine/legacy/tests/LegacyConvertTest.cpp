@@ -184,7 +184,7 @@ TEST_F(LegacyWithoutOffice, FallsBackToOneRunPerConversionWhenNoResidentOfficeSt
 
   QString notice;
   const QString target = dir_.filePath("back.doc");
-  ASSERT_TRUE(legacy::SaveLegacy(doc->WorkingPath(), target, &error, &notice))
+  ASSERT_TRUE(legacy::SaveLegacy(doc->WorkingPath(), target, &error, nullptr, nullptr, &notice))
       << error.toStdString();
   EXPECT_TRUE(notice.startsWith(QStringLiteral("LibreOffice 常驻进程无法启动")))
       << notice.toStdString();
@@ -229,14 +229,15 @@ TEST_F(LegacyWithoutOffice, RefusesBeforeConverting) {
 
   const QString ooxml = dir_.filePath("in.pptx");
   ASSERT_TRUE(fixture::WriteAll(ooxml, "PK"));
-  if (::geteuid() != 0) {  // root may write a read-only file
-    const QString readOnly = dir_.filePath("ro.ppt");
-    ASSERT_TRUE(fixture::WriteAll(readOnly, "keep"));
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    EXPECT_FALSE(legacy::SaveLegacy(ooxml, readOnly, &error));
-    EXPECT_EQ(error, QStringLiteral("delete \"%1\" failed!").arg(readOnly));
-    EXPECT_EQ(fixture::ReadAll(readOnly), "keep");
-  }
+  // A read-only file is not replaced, also when root runs the program.
+  const QString readOnly = dir_.filePath("ro.ppt");
+  ASSERT_TRUE(fixture::WriteAll(readOnly, "keep"));
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  QString reason;
+  EXPECT_FALSE(legacy::SaveLegacy(ooxml, readOnly, &error, &reason));
+  EXPECT_EQ(error, QStringLiteral("delete \"%1\" failed!").arg(readOnly));
+  EXPECT_EQ(reason, QStringLiteral("只读文件"));
+  EXPECT_EQ(fixture::ReadAll(readOnly), "keep");
   EXPECT_FALSE(legacy::SaveLegacy(ooxml, dir_.filePath("no/such/folder/x.ppt"), &error));
   EXPECT_FALSE(legacy::SaveLegacy(ooxml, dir_.filePath("x.pptx"), &error));
   EXPECT_FALSE(QFile::exists(ran));

@@ -37,7 +37,7 @@ class ResidentOffice : public ::testing::Test {
   QString RoundTrip(const QString& name) {
     QString error, notice;
     const QString legacyFile = dir_.filePath(name + ".doc");
-    if (!legacy::SaveLegacy(source_, legacyFile, &error, &notice)) return error;
+    if (!legacy::SaveLegacy(source_, legacyFile, &error, nullptr, nullptr, &notice)) return error;
     EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
     auto doc = legacy::TLegacyDocument::Open(legacyFile, &error);
     if (!doc) return error;

@@ -77,7 +77,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PptCorpus);
 // Every hostile package of the corpus, whatever its kind, fails to open as a presentation.
 TEST(PptBroken, HostilePackagesFailToOpen) {
   const QStringList files = CorpusFiles("broken", {"*.pptx", "*.docx", "*.xlsx"});
-  if (files.isEmpty()) GTEST_SKIP() << "corpus not found";
+  WB_SKIP_WITHOUT_CORPUS(!files.isEmpty());
   for (const QString& file : files) {
     QTemporaryDir dir;
     const QString copy = dir.filePath("hostile.pptx");

@@ -60,8 +60,11 @@ TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
   deck.slides.push_back(Placeholder(2, " type=\"title\"", Para(TextRun("Title e"))) +
                         Placeholder(3, " idx=\"1\"", Para(TextRun("line e")) + Para(TextRun("e"))));
   ASSERT_TRUE(WriteDeck(dir.filePath("in/fixture.pptx"), deck));
-  for (const char* name : {"typical.pptx", "with_japanese.pptx"})
-    QFile::copy(CorpusDir() + "/pptx/" + name, dir.filePath(QString("in/") + name));
+  for (const char* name : {"typical.pptx", "with_japanese.pptx"}) {
+    const QString sample = CorpusDir() + "/pptx/" + name;
+    ASSERT_TRUE(QFile::exists(sample) || !testsupport::CorpusRequired()) << name;
+    QFile::copy(sample, dir.filePath(QString("in/") + name));
+  }
 
   TPPTTextRep rep;
   const rules::TRuleList rules = {Rule("e", QStringLiteral("ë"), true),
@@ -101,7 +104,7 @@ TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
 TEST(PptLibreOffice, LegacyPresentationIsProcessedBothWays) {
   if (!HaveOffice()) GTEST_SKIP() << "LibreOffice not installed";
   const QString sample = CorpusDir() + "/legacy/SampleShow.ppt";
-  if (!QFile::exists(sample)) GTEST_SKIP() << "corpus not found";
+  WB_SKIP_WITHOUT_CORPUS(QFile::exists(sample));
   QTemporaryDir dir;
   const QString source = dir.filePath("SampleShow.ppt");
   ASSERT_TRUE(QFile::copy(sample, source));
@@ -122,7 +125,7 @@ TEST(PptLibreOffice, LegacyPresentationIsProcessedBothWays) {
 TEST(PptLibreOffice, EncryptedLegacyPresentationFailsToOpen) {
   if (!HaveOffice()) GTEST_SKIP() << "LibreOffice not installed";
   const QString hostile = CorpusDir() + "/broken/Password_Protected-hello.ppt";
-  if (!QFile::exists(hostile)) GTEST_SKIP() << "corpus not found";
+  WB_SKIP_WITHOUT_CORPUS(QFile::exists(hostile));
   QTemporaryDir dir;
   const QString source = dir.filePath("locked.ppt");
   ASSERT_TRUE(QFile::copy(hostile, source));

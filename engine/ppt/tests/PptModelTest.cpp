@@ -202,6 +202,43 @@ TEST(PptModel, SaveRewritesOnlyChangedSlides) {
   EXPECT_EQ(ShapeText(*reopened, 1, 0), QStringLiteral("changed me"));
 }
 
+// A slide part listed twice in presentation.xml (by the same relationship or by another one) is
+// one slide, visited once: replacing through two slide objects over the same XML used to edit it
+// through a stale copy of its text and garble it.
+TEST(PptModel, SlidePartListedTwiceIsOneSlideVisitedOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("twice.pptx");
+  pkgtest::Entries entries =
+      DeckEntries(TextBoxDeck({"部门 the 公司 Acme Corporation 稳定 Acme Corporation。"}));
+  for (auto& [name, bytes] : entries) {
+    if (name == "ppt/presentation.xml") {
+      const auto at = bytes.find("</p:sldIdLst>");
+      ASSERT_NE(at, std::string::npos);
+      bytes.insert(at, "<p:sldId id=\"300\" r:id=\"rId10\"/><p:sldId id=\"301\" r:id=\"rId99\"/>");
+    } else if (name == "ppt/_rels/presentation.xml.rels") {
+      const auto at = bytes.find("</Relationships>");
+      bytes.insert(at,
+                   "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
+                   "officeDocument/2006/relationships/slide\" Target=\"/ppt/slides/slide1.xml\"/>");
+    }
+  }
+  ASSERT_TRUE(pkgtest::WriteZip(path, entries));
+  TPPTApp app;
+  std::unique_ptr<TPPTPresent> p(app.OpenPresentation(path, false));
+  ASSERT_TRUE(p) << app.ErrMsg.toStdString();
+  EXPECT_EQ(p->SlideCount(), 1);
+  EXPECT_EQ(p->ReplaceAll("公司", "集团", false, false, false, nullptr, nullptr), 1);
+  EXPECT_EQ(p->ReplaceAll("Acme Corporation", "Globex Inc", false, false, false, nullptr, nullptr),
+            2);
+  const QString out = dir.filePath("out.pptx");
+  ASSERT_TRUE(p->SaveAs(out)) << p->ErrMsg.toStdString();
+  TPPTApp again;
+  std::unique_ptr<TPPTPresent> reopened(again.OpenPresentation(out, true));
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(ShapeText(*reopened, 0, 0),
+            QStringLiteral("部门 the 集团 Globex Inc 稳定 Globex Inc。"));
+}
+
 TEST(PptModel, PresentationLifecycle) {
   QTemporaryDir dir;
   auto app = std::make_unique<TPPTApp>(false, true);

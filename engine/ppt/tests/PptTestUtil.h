@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "Corpus.h"
 #include "ppt/PPTOP.h"
 #include "ppt/testing/PptxFixture.h"
 
@@ -17,10 +18,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace ppttest {
 
-inline QString CorpusDir() {
-  const QByteArray env = qgetenv("WB_CORPUS_DIR");
-  return env.isEmpty() ? QStringLiteral(WB_CORPUS_DIR) : QString::fromLocal8Bit(env);
-}
+using testsupport::CorpusDir;
 
 // Writes `deck` into `dir` and opens it.
 inline std::unique_ptr<TPPTPresent> OpenDeck(TPPTApp& app, const QTemporaryDir& dir,

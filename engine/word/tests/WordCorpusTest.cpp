@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "Corpus.h"
 #include "WordFixture.h"
 #include "word/WordOP.h"
 
 using namespace wordtest;
+using testsupport::CorpusDir;
 
 namespace {
 
@@ -23,9 +25,7 @@ QStringList CorpusFiles(const QString& sub, const QStringList& filters) {
 
 class CorpusTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!QDir(CorpusDir() + "/docx").exists()) GTEST_SKIP() << "no corpus";
-  }
+  void SetUp() override { WB_SKIP_WITHOUT_CORPUS(QDir(CorpusDir() + "/docx").exists()); }
   QString Copy(const QString& src) {
     QString dst = tmp_.filePath(QFileInfo(src).fileName());
     QFile::remove(dst);

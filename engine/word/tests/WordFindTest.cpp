@@ -63,6 +63,23 @@ TEST(FindPattern, MalformedPatternsAreRejected) {
   EXPECT_TRUE(word::TFindPattern("[ab", false, false).IsValid());  // literal mode
 }
 
+// A held pattern must survive the cache forgetting its entries when more patterns than it keeps
+// are compiled in between.
+TEST(FindPattern, CachedPatternOutlivesTheCacheBeingEmptied) {
+  const auto held = word::CachedPattern("needle^#", false, false);
+  EXPECT_EQ(word::CachedPattern("needle^#", false, false), held);  // the same compiled object
+  for (int i = 0; i < 200; ++i) {
+    const auto other = word::CachedPattern(QString("p%1").arg(i), i % 2 == 0, false);
+    ASSERT_TRUE(other->IsValid());
+  }
+  ASSERT_TRUE(held->IsValid());
+  const QRegularExpressionMatch m = held->Regex().match("a Needle7 b");
+  ASSERT_TRUE(m.hasMatch());
+  EXPECT_EQ(m.captured(), "Needle7");
+  EXPECT_EQ(held->Regex().pattern(),
+            word::TFindPattern("needle^#", false, false).Regex().pattern());
+}
+
 TEST(Replacement, CodesAndCaseAdaptation) {
   word::TFindPattern p("(b)(c)", true, false);
   auto m = p.Regex().match("abcd");

@@ -181,11 +181,6 @@ inline std::string PartText(const std::string& xml) {
   return out;
 }
 
-inline QString CorpusDir() {
-  const QByteArray env = qgetenv("WB_CORPUS_DIR");
-  return env.isEmpty() ? QStringLiteral(WB_CORPUS_DIR) : QString::fromLocal8Bit(env);
-}
-
 // A paragraph with one run per text, each optionally with run properties.
 inline std::string P(std::initializer_list<std::pair<std::string, std::string>> runs,
                      const std::string& pPr = "") {

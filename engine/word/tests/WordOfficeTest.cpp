@@ -8,11 +8,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "Corpus.h"
 #include "WordFixture.h"
 #include "rules/InspModel.h"
 #include "word/WordTextRep.h"
 
 using namespace wordtest;
+using testsupport::CorpusDir;
 
 namespace {
 
@@ -31,6 +33,7 @@ TEST(Office, OutputsConvertToPdf) {
   ASSERT_TRUE(MakeDocx(inputs[0], spec));
   for (const char* name : {"sdt.docx", "textbox.docx", "Headers.docx"}) {
     QString src = CorpusDir() + "/docx/" + name;
+    ASSERT_TRUE(QFile::exists(src) || !testsupport::CorpusRequired()) << name;
     if (QFile::exists(src) && QFile::copy(src, dir.filePath(QString("in/") + name)))
       inputs << dir.filePath(QString("in/") + name);
   }
@@ -62,7 +65,7 @@ TEST(Office, OutputsConvertToPdf) {
 TEST(Office, HostileLegacyFilesEndAsOpenFailures) {
   if (Soffice().isEmpty()) GTEST_SKIP() << "LibreOffice not installed";
   QDir broken(CorpusDir() + "/broken");
-  if (!broken.exists()) GTEST_SKIP() << "no corpus";
+  WB_SKIP_WITHOUT_CORPUS(broken.exists());
   qputenv("WB_LEGACY_TIMEOUT_SEC", "20");
   QTemporaryDir dir;
   TWordTextRep engine;

@@ -11,11 +11,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "Corpus.h"
 #include "WordFixture.h"
 #include "rules/InspModel.h"
 #include "word/WordTextRep.h"
 
 using namespace wordtest;
+using testsupport::CorpusDir;
 
 namespace {
 
@@ -89,7 +91,7 @@ TEST(Readback, PythonDocxSeesTheReplacements) {
 TEST(Readback, PythonDocxReadsEveryProcessedCorpusDocument) {
   if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx not installed";
   QDir corpus(CorpusDir() + "/docx");
-  if (!corpus.exists()) GTEST_SKIP() << "no corpus";
+  WB_SKIP_WITHOUT_CORPUS(corpus.exists());
   QTemporaryDir dir;
   QStringList inputs, outputs, originals;
   for (const QString& name : corpus.entryList({"*.docx"}, QDir::Files, QDir::Name)) {

@@ -58,7 +58,7 @@ TEST_P(ExtDialogTest, Runs) {
   QStringList entries = c.entries;
   QStringList masks{"untouched"};
   int subDir = c.subDir;
-  testkit::AnswerModal("frmExt", [&](QWidget* w) {
+  testsupport::OnNextModal("frmExt", [&](QWidget* w) {
     auto* f = qobject_cast<TfrmExt*>(w);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), "筛选文件");

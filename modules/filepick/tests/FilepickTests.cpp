@@ -76,12 +76,12 @@ class FilepickTest : public ::testing::Test {
   // Chooses `folder` in the folder dialog, then lets `onExt` handle the filter dialog.
   void SearchFolder(const QString& folder, std::function<void(filepick::TfrmExt*)> onExt,
                     QString* initialFolder = nullptr) {
-    testkit::AnswerModal("BrowseForFolder", [=](QWidget* w) {
+    testsupport::OnNextModal("BrowseForFolder", [=](QWidget* w) {
       if (initialFolder) *initialFolder = qobject_cast<QFileDialog*>(w)->directory().path();
       EXPECT_EQ(w->windowTitle(), "选择目录");
-      testkit::AnswerModal("frmExt",
-                           [=](QWidget* e) { onExt(qobject_cast<filepick::TfrmExt*>(e)); });
-      testkit::AcceptFileDialog(w, folder);
+      testsupport::OnNextModal("frmExt",
+                               [=](QWidget* e) { onExt(qobject_cast<filepick::TfrmExt*>(e)); });
+      testsupport::AcceptFileDialog(w, folder);
     });
     Button("搜索文件夹")->click();
   }
@@ -115,7 +115,7 @@ TEST(FilepickWithoutListTest, InitDeclaresNothingAndCompletes) {
   mod.Init();
   EXPECT_FALSE(mod.AddFileRow("/x.doc", {"*.doc"}));
   // No list: the dialog still runs and its choice is stored, but nothing can be added.
-  testkit::AnswerModal("frmExt", [](QWidget* w) {
+  testsupport::OnNextModal("frmExt", [](QWidget* w) {
     auto* f = qobject_cast<filepick::TfrmExt*>(w);
     f->edt1->setText("*.doc");
     f->btn1->click();
@@ -140,13 +140,13 @@ TEST(OpenFilterTest, BuiltFromTheDictionary) {
 
 TEST_F(FilepickTest, AddFilesAppendsRowsAndNotifiesEach) {
   QStringList filters;
-  testkit::AnswerModal("dlgAddFile", [&](QWidget* w) {
+  testsupport::OnNextModal("dlgAddFile", [&](QWidget* w) {
     auto* d = qobject_cast<QFileDialog*>(w);
     filters = d->nameFilters();
     EXPECT_EQ(d->selectedNameFilter(), filters.value(0));
     EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
     d->setDirectory(dir.path());
-    testkit::AcceptFileDialog(d, "\"a.doc\" \"c.docx\" \"d.txt\"");
+    testsupport::AcceptFileDialog(d, "\"a.doc\" \"c.docx\" \"d.txt\"");
   });
   Button("增加文件")->click();
   EXPECT_EQ(filters, filepick::ToNameFilters(filepick::BuildOpenFilter(list->GetFileTypes())));
@@ -167,7 +167,7 @@ TEST_F(FilepickTest, AddFilesAppendsRowsAndNotifiesEach) {
 }
 
 TEST_F(FilepickTest, CancelledOpenDialogAddsNothing) {
-  testkit::AnswerModal("dlgAddFile", [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  testsupport::OnNextModal("dlgAddFile", [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   Button("增加文件")->click();
   EXPECT_EQ(list->RowCount(), 0);
   EXPECT_TRUE(services.Notifier()->sent.empty());
@@ -188,9 +188,9 @@ TEST_F(FilepickTest, ManyFilesYieldToTheEventLoopOncePer100Rows) {
   services.Notifier()->onNotify = [&](const testkit::Notification&) {
     ticksAtRow.push_back(ticks);
   };
-  testkit::AnswerModal("dlgAddFile", [&](QWidget* w) {
+  testsupport::OnNextModal("dlgAddFile", [&](QWidget* w) {
     qobject_cast<QFileDialog*>(w)->setDirectory(dir.path());
-    testkit::AcceptFileDialog(w, names);
+    testsupport::AcceptFileDialog(w, names);
     ticker.start();
   });
   Button("增加文件")->click();
@@ -283,7 +283,8 @@ TEST_F(FilepickTest, CancelledFilterDialogAddsAndStoresNothing) {
 }
 
 TEST_F(FilepickTest, CancelledFolderDialogAddsNothing) {
-  testkit::AnswerModal("BrowseForFolder", [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  testsupport::OnNextModal("BrowseForFolder",
+                           [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   Button("搜索文件夹")->click();
   EXPECT_EQ(list->RowCount(), 0);
   EXPECT_EQ(Ext(), "<none>");

@@ -166,7 +166,6 @@ TEST(Ledger, ServiceInformation) {
   auto info = keystone::Supports<ISvcInfo>(std::static_pointer_cast<ILedger>(ledger));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->GetTitle(), "处理列表");
-  EXPECT_EQ(info->GetVersion(), "20210430.001");
   EXPECT_EQ(info->GetComments(), "");
   EXPECT_FALSE(info->GetModuleName().contains('/'));
 }

@@ -69,12 +69,12 @@ TEST_F(ListeditTest, ClearEmptiesTheListAndWorksOnAnEmptyList) {
 
 TEST_F(ListeditTest, ImportAndExportOpenTheListsDialogs) {
   QStringList shown;
-  testkit::AnswerModal("dlgImport", [&](QWidget* w) {
+  testsupport::OnNextModal("dlgImport", [&](QWidget* w) {
     shown << w->windowTitle();
     qobject_cast<QDialog*>(w)->reject();
   });
   Button("导入")->click();
-  testkit::AnswerModal("dlgExport", [&](QWidget* w) {
+  testsupport::OnNextModal("dlgExport", [&](QWidget* w) {
     shown << w->windowTitle();
     qobject_cast<QDialog*>(w)->reject();
   });
@@ -95,11 +95,17 @@ TEST_F(ListeditTest, SwitchedOffButtonsStayOffWhateverTheInitOrder) {
         << b->text().toStdString();
 }
 
-TEST(ListeditWithoutListTest, InitAddsNothingAndCompletes) {
-  testkit::TServices services(false, false, false);
+TEST(ListeditWithoutListTest, InitWithoutAListLeavesALaterListWithoutItsButtons) {
   listedit::TListeditMod mod;
-  mod.Init();
-  SUCCEED();
+  {
+    testkit::TServices none(false, false, false);
+    mod.Init();
+  }
+  testkit::TServices later(true, false, false);
+  ASSERT_TRUE(later.ListForm());
+  for (QPushButton* b : later.ListForm()->findChildren<QPushButton*>())
+    for (const char* caption : {"删除", "上移", "下移", "导入", "导出", "清空"})
+      EXPECT_NE(b->text(), QString::fromUtf8(caption));
 }
 
 }  // namespace

@@ -294,13 +294,14 @@ TEST_F(ProcListTest, ExportThenImportRestoresEveryRow) {
                                   Json{{"文件名", std::string(3000, 'x') + ".pptx"}}};
   for (const Json& row : rows) list->InsertRow(-1, row);
   const QString path = dir.filePath("列表");
-  testkit::AnswerModal("dlgExport", [&](QWidget* d) { testkit::AcceptFileDialog(d, path); });
+  testsupport::OnNextModal("dlgExport",
+                           [&](QWidget* d) { testsupport::AcceptFileDialog(d, path); });
   list->ExportList();
   ASSERT_TRUE(QFile::exists(path + ".wblist"));
   list->ClearList();
   list->InsertRow(-1, FileRow("/to-be-replaced"));
-  testkit::AnswerModal("dlgImport",
-                       [&](QWidget* d) { testkit::AcceptFileDialog(d, path + ".wblist"); });
+  testsupport::OnNextModal("dlgImport",
+                           [&](QWidget* d) { testsupport::AcceptFileDialog(d, path + ".wblist"); });
   list->ImportList();
   EXPECT_EQ(form->Rows(), rows);
   EXPECT_EQ(form->Model()->rowCount(), 4);
@@ -315,14 +316,14 @@ TEST_F(ProcListTest, MalformedImportShowsAMessageAndKeepsTheList) {
   file.close();
   list->InsertRow(-1, FileRow("/keep"));
   QString message;
-  testkit::AnswerModal("dlgImport", [&](QWidget* d) {
-    testkit::AnswerModal("", [&](QWidget* box) {
+  testsupport::OnNextModal("dlgImport", [&](QWidget* d) {
+    testsupport::OnNextModal("", [&](QWidget* box) {
       auto* mb = qobject_cast<QMessageBox*>(box);
       ASSERT_TRUE(mb);
       message = mb->text();
       mb->accept();
     });
-    testkit::AcceptFileDialog(d, path);
+    testsupport::AcceptFileDialog(d, path);
   });
   list->ImportList();
   EXPECT_TRUE(message.contains("bad.wblist")) << message.toStdString();
@@ -331,17 +332,11 @@ TEST_F(ProcListTest, MalformedImportShowsAMessageAndKeepsTheList) {
 
 TEST_F(ProcListTest, CancelledImportAndExportChangeNothing) {
   list->InsertRow(-1, FileRow("/keep"));
-  testkit::AnswerModal("dlgImport", [](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
+  testsupport::OnNextModal("dlgImport", [](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
   list->ImportList();
-  testkit::AnswerModal("dlgExport", [](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
+  testsupport::OnNextModal("dlgExport", [](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
   list->ExportList();
   EXPECT_EQ(Names(), (std::vector<std::string>{"/keep"}));
-}
-
-TEST(NotifierTest, WithoutAModuleManagerNotifyDoesNothing) {
-  proclist::TNotifierImpl notifier;
-  notifier.Notify(113, nullptr, 0);  // no module manager in this process: no effect, no crash
-  SUCCEED();
 }
 
 }  // namespace

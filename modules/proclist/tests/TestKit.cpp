@@ -1,36 +1,10 @@
 #include "TestKit.h"
 
 #include <unistd.h>
-#include <QApplication>
 #include <QDirIterator>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QTimer>
 
 namespace testkit {
-
-void AnswerModal(const QString& objectName, std::function<void(QWidget*)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, objectName, answer] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    if (!objectName.isEmpty() && modal->objectName() != objectName) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(modal);
-  });
-  timer->start();
-}
-
-void AcceptFileDialog(QWidget* dialog, const QString& text) {
-  auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
-  if (!fileDialog) return;
-  if (auto* edit = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-    edit->setText(text);
-  static_cast<QDialog*>(fileDialog)->accept();  // public through the base class
-}
 
 bool OpenToEveryone(const QString& folder) {
   const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |

@@ -1,7 +1,6 @@
 #pragma once
-// Test support for the file list modules: answering modal dialogs from a test, and the services
-// the modules look up (a real processing list, a settings store in a temporary folder, a notifier
-// that records what it is sent).
+// Test support for the file list modules: the services the modules look up (a real processing list,
+// a settings store in a temporary folder, a notifier that records what it is sent).
 #include <common/CommonIntf.h>
 #include <keystone/Factory.h>
 
@@ -11,16 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "ModalAnswer.h"  // dialogs are answered through testsupport::OnNextModal
 #include "ProcListImpl.h"
 
 namespace testkit {
-
-// Runs `answer` on the next modal dialog whose objectName is `objectName` (any name when empty)
-// once it is shown. Call before the code that opens the dialog.
-void AnswerModal(const QString& objectName, std::function<void(QWidget*)> answer);
-
-// Types `text` into a file dialog's name field and accepts it.
-void AcceptFileDialog(QWidget* dialog, const QString& text);
 
 // Lets every user traverse `folder` and everything in it that the owner can read (sub-folders
 // whose rights were taken away stay closed).

@@ -109,9 +109,20 @@ TEST_F(RuleEditTest, ControlsCarryTheirNamesAndHints) {
   for (const char* name :
        {"lst1", "pnl1", "pnl2", "pnl3", "mmo1", "nxspltr1", "dlgOpen1", "dlgSave1", "rztlbr1"})
     EXPECT_NE(frame_->findChild<QObject*>(name), nullptr) << name;
-  EXPECT_EQ(frame_->pnl1->width(), 221);
   EXPECT_EQ(frame_->FontSizeList.size(), 37);
   EXPECT_TRUE(frame_->mmo1->isReadOnly());
+}
+
+TEST_F(RuleEditTest, TheRuleListKeepsItsWidthAtTheLeftAndTheInspectorsTakeTheGrowth) {
+  const int frameWidth = frame_->width(), listWidth = frame_->pnl1->width();
+  const int inspectorsWidth = frame_->pnl2->width();
+  form_->resize(form_->width() + 240, form_->height());
+  QApplication::processEvents();
+  ASSERT_GT(frame_->width(), frameWidth);
+  EXPECT_EQ(frame_->pnl1->x(), 0);
+  EXPECT_EQ(frame_->pnl1->width(), listWidth);
+  EXPECT_EQ(frame_->pnl2->width(), inspectorsWidth + frame_->width() - frameWidth);
+  EXPECT_GE(frame_->pnl2->mapTo(frame_, QPoint(0, 0)).x(), listWidth);
 }
 
 TEST_F(RuleEditTest, BuildEditCopyMoveDeleteExportClearImport) {
