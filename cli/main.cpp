@@ -15,6 +15,7 @@
 #include "run/FileMask.h"
 #include "run/OutputPlan.h"
 #include "package/MemoryBudget.h"
+#include "legacy/OfficeBridge.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
   pkg::SetFileMemoryBudget(options.maxMemory > 0 ? options.maxMemory / static_cast<unsigned>(jobs)
                                                  : pkg::DefaultFileMemoryBudget(jobs));
+  legacy::SetOfficeLimit(jobs);  // one resident LibreOffice per worker at most
   Progress progress(static_cast<int>(items.size()));
   bool anyFailed = false;
   progress.Draw(0);

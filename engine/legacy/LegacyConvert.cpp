@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "legacy/OfficeConverter.h"
+#include "legacy/WorkFolders.h"
 
 namespace legacy {
 namespace {
@@ -33,8 +34,8 @@ const Kind* KindOf(const QString& path, bool acceptOoxml) {
 }
 
 std::unique_ptr<QTemporaryDir> MakeWorkFolder() {
-  auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/wb-legacy-XXXXXX");
-  if (!dir->isValid()) return nullptr;
+  auto dir = detail::MakeOwnedFolder(QStringLiteral("wb-legacy"));
+  if (!dir) return nullptr;
   QDir(dir->path()).mkdir(QStringLiteral("in"));
   return dir;
 }
@@ -101,16 +102,20 @@ std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath
     Fail(error, QStringLiteral("无法复制文件: %1").arg(legacyPath));
     return nullptr;
   }
-  const QString working = detail::Convert(copy, QLatin1String(kind->toOoxml),
-                                          QLatin1String(kind->ooxmlExt), folder->path(), error);
+  QString notice;
+  const QString working =
+      detail::Convert(copy, QLatin1String(kind->toOoxml), QLatin1String(kind->ooxmlExt),
+                      folder->path(), error, &notice);
   QFile::remove(copy);
   if (working.isEmpty()) return nullptr;
-  return std::unique_ptr<TLegacyDocument>(
+  std::unique_ptr<TLegacyDocument> doc(
       new TLegacyDocument(std::move(folder), working, legacyPath, stamp));
+  doc->notice_ = std::move(notice);
+  return doc;
 }
 
 bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* error,
-                QString* reason, const TLegacyDocument* source) {
+                QString* reason, const TLegacyDocument* source, QString* notice) {
   pkg::SaveFailure failure;
   auto fail = [&](const QString& text, const QString& why) {
     if (reason) *reason = why;
@@ -135,8 +140,9 @@ bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* 
   const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->ooxmlExt);
   if (!QFile::copy(ooxmlPath, copy))
     return fail(QStringLiteral("无法读取文件: %1").arg(ooxmlPath), QStringLiteral("无法读取文件"));
-  const QString converted = detail::Convert(copy, QLatin1String(kind->toLegacy),
-                                            QLatin1String(kind->legacyExt), folder->path(), error);
+  const QString converted =
+      detail::Convert(copy, QLatin1String(kind->toLegacy), QLatin1String(kind->legacyExt),
+                      folder->path(), error, notice);
   if (converted.isEmpty()) {
     if (reason) *reason = QStringLiteral("格式转换失败");
     return false;

@@ -242,7 +242,7 @@ void TTextswapMod::OnEndOfficeClick() {
           QStringLiteral("结束Office软件后本软件也将关闭，是否强制结束所有Office软件？"),
       QMessageBox::Yes | QMessageBox::No, MainWindow());
   if (box.exec() != QMessageBox::Yes) return;
-  KillProcesses(OfficeProcessNames());
+  EndOwnedOffice();
   if (QWidget* main = MainWindow()) main->close();
 }
 
