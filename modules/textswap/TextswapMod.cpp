@@ -10,6 +10,7 @@
 #include "BatchSupport.h"
 #include "HandleImpl.h"
 #include "ProcessList.h"
+#include "RuleStore.h"
 
 namespace textswap {
 
@@ -93,6 +94,8 @@ void TTextswapMod::InitSelf() {
     }
   }
   // The page container selects its first page once it is shown; no simulated click is needed.
+
+  KeepRulesBetweenRuns();  // rule lists read back at the first showing, written at closing
 }
 
 void TTextswapMod::final() {
@@ -187,6 +190,8 @@ void TTextswapMod::OnExecuteClick() {
     }
   });
   ctx->saveOptions = nullptr;
+
+  SaveRuleLists();  // a batch is a point the user's rules have proved worth keeping
   ShowMessage(QStringLiteral("处理完成"));
 }
 
