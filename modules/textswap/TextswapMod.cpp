@@ -13,6 +13,7 @@
 #include "BatchWorker.h"
 #include "HandleImpl.h"
 #include "ProcessList.h"
+#include "RuleStore.h"
 
 namespace textswap {
 
@@ -117,6 +118,8 @@ void TTextswapMod::InitSelf() {
     }
   }
   // The page container selects its first page once it is shown; no simulated click is needed.
+
+  KeepRulesBetweenRuns();  // rule lists read back at the first showing, written at closing
 }
 
 void TTextswapMod::final() {
@@ -205,6 +208,7 @@ void TTextswapMod::OnExecuteClick() {
       missingFolder = target.path;
     }
   });
+  SaveRuleLists();  // a batch is a point the user's rules have proved worth keeping
   ShowMessage(EndMessage(stoppedAt, missingFolder, rowCounter, rowsAtStart, list->RowCount()));
 }
 

@@ -16,7 +16,9 @@
 namespace e2e {
 
 int RunWithWorkbench(int argc, char** argv, const std::function<int()>& tests) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test may bring its own offscreen screens ("offscreen:configfile=...").
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir config;
   qputenv("WB_CONFIG_DIR", config.path().toUtf8());
   qputenv("WB_REGISTRY", WB_TEST_REGISTRY);
