@@ -5,14 +5,13 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "run/OutputPlan.h"
-
 #include <common/Align.h>
 
 #include "BatchSupport.h"
 #include "BatchWorker.h"
 #include "HandleImpl.h"
 #include "ProcessList.h"
+#include "run/OutputPlan.h"
 
 namespace textswap {
 
