@@ -79,10 +79,8 @@ TEST_F(Runner, MissingPathsFailInOrder) {
   EXPECT_EQ(r.exitCode, 1);
   ASSERT_EQ(r.Lines().size(), 3) << r.out.toStdString();
   EXPECT_EQ(r.Lines()[0], QStringLiteral("[失败] 文件未找到: ") + P("gone"));
-  if (HaveEngines()) {
-    EXPECT_EQ(r.Lines()[1], QStringLiteral("[失败] 文件未找到: ") + P("gone.docx"));
-    EXPECT_EQ(r.Lines()[2], QStringLiteral("[失败] 文件未找到: ") + P("gone.xlsx"));
-  }
+  EXPECT_EQ(r.Lines()[1], QStringLiteral("[失败] 文件未找到: ") + P("gone.docx"));
+  EXPECT_EQ(r.Lines()[2], QStringLiteral("[失败] 文件未找到: ") + P("gone.xlsx"));
 }
 
 struct TypeCase {

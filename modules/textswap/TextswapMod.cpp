@@ -5,8 +5,6 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "run/OutputPlan.h"
-
 #include <common/Align.h>
 
 #include "BatchSupport.h"
@@ -14,6 +12,7 @@
 #include "HandleImpl.h"
 #include "ProcessList.h"
 #include "RuleStore.h"
+#include "run/OutputPlan.h"
 
 namespace textswap {
 
