@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config ccache
   qt6-base-dev libgl-dev qt6-translations-l10n
   nlohmann-json3-dev libpugixml-dev libzip-dev libdeflate-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

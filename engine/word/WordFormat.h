@@ -3,7 +3,7 @@
 // (document defaults, paragraph and character style chains, toggles, direct formatting, theme
 // fonts) and writing a format as direct run properties.
 #include <QString>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>

@@ -2,6 +2,7 @@
 // Answers modal dialogs and message boxes in offscreen widget tests: the action runs once, inside
 // the dialog's own event loop, as soon as a new modal widget is on top. Every widget test answers
 // its dialogs through these functions.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
