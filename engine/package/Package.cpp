@@ -384,7 +384,18 @@ bool Package::Save(const QString& target, QString* error, QString* reason) {
   // A target that may not be replaced is refused before the package is built.
   if (!CanReplace(request, &failure)) return fail();
   std::string bytes;
-  if (!BuildArchive(*d_, &bytes, &failure.message)) {
+  if (!d_->changed) {
+    // Nothing changed: the output is the source's own bytes, not a new zip of the same entries
+    // (whose headers and layout would differ). A source changed since Open is refused at the
+    // replace, so these are the bytes that were read.
+    QFile source(path_);
+    if (!source.open(QIODevice::ReadOnly)) {
+      failure = {QStringLiteral("无法读取文件: %1").arg(path_), QStringLiteral("无法读取文件")};
+      return fail();
+    }
+    const QByteArray all = source.readAll();
+    bytes.assign(all.constData(), static_cast<size_t>(all.size()));
+  } else if (!BuildArchive(*d_, &bytes, &failure.message)) {
     failure.reason = QStringLiteral("无法生成文件");
     return fail();
   }

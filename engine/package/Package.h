@@ -4,7 +4,8 @@
 // Open reads the zip directory only; parts are inflated and parsed when first asked for. Save
 // writes a new package next to the target and renames it over the target: unchanged entries are
 // copied compressed as they are, in their original order, and only parts marked changed are
-// written anew. No DTD or external entity is ever processed.
+// written anew; a package without any change is written as a byte copy of its source. No DTD or
+// external entity is ever processed.
 #include <QString>
 #include <cstdint>
 #include <map>

@@ -57,6 +57,11 @@ std::vector<std::string> Differences(const QString& a, const QString& b) {
   return diff;
 }
 
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class PackageTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
@@ -142,7 +147,7 @@ TEST_F(PackageTest, RefusesZipBombs) {
   EXPECT_TRUE(error.contains(QStringLiteral("压缩炸弹"))) << error.toStdString();
 }
 
-TEST_F(PackageTest, SaveWithoutChangeCopiesEveryEntryCompressedAsItWas) {
+TEST_F(PackageTest, SaveWithoutChangeIsAByteCopyOfTheSource) {
   ASSERT_TRUE(pkgtest::WriteZip(Path("a.docx"), MinimalDocx()));
   QString error;
   auto p = pkg::Package::Open(Path("a.docx"), &error);
@@ -150,6 +155,7 @@ TEST_F(PackageTest, SaveWithoutChangeCopiesEveryEntryCompressedAsItWas) {
   ASSERT_NE(p->Xml("word/document.xml"), nullptr);  // parsed but not changed
   ASSERT_TRUE(p->Save(Path("b.docx"), &error)) << error.toStdString();
   EXPECT_TRUE(Differences(Path("a.docx"), Path("b.docx")).empty());
+  EXPECT_EQ(ReadFile(Path("b.docx")), ReadFile(Path("a.docx"))) << "not a byte copy";
 }
 
 TEST_F(PackageTest, SaveRewritesOnlyChangedPartsAndAddsNewOnes) {
@@ -294,7 +300,7 @@ TEST(PackagePathTest, ResolvesRelationshipTargets) {
     EXPECT_EQ(pkg::Package::ResolveTarget(c.source, c.target), c.part) << c.target;
 }
 
-TEST(PackageCorpusTest, EveryCorpusPackageOpensAndRoundTripsByteForByte) {
+TEST(PackageCorpusTest, EveryCorpusPackageOpensAndSavesUnchangedAsAByteCopy) {
   const QString corpus = CorpusDir();
   WB_SKIP_WITHOUT_CORPUS(QDir(corpus).exists());
   QTemporaryDir out;
@@ -314,6 +320,7 @@ TEST(PackageCorpusTest, EveryCorpusPackageOpensAndRoundTripsByteForByte) {
       const QString target = out.filePath(QString::number(checked++) + "." + kind);
       ASSERT_TRUE(p->Save(target, &error)) << error.toStdString();
       EXPECT_EQ(Differences(src, target), std::vector<std::string>{}) << src.toStdString();
+      EXPECT_TRUE(ReadFile(target) == ReadFile(src)) << "not a byte copy: " << src.toStdString();
     }
   }
   EXPECT_GT(checked, 10);
