@@ -14,7 +14,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -28,17 +27,19 @@ def physical_memory():
 
 
 def measure(textswap, rules, path, out, extra=()):
-    """(cpu seconds, wall seconds, peak RSS bytes, output lines) of one textswap run."""
+    """(cpu seconds, wall seconds, peak RSS bytes, output lines) of one textswap run.
+
+    GNU time reports the peak of the program itself; the rusage of a child forked from this
+    (large) Python process would carry the parent's peak from before the exec."""
     shutil.rmtree(out, ignore_errors=True)
-    start = time.perf_counter()
-    proc = subprocess.Popen([textswap, "-r", rules, "-j", "1", "-t", "2", "-d", out, *extra, *path],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    stdout = proc.stdout.read()
-    _, _, usage = os.wait4(proc.pid, 0)
-    proc.returncode = 0
-    wall = time.perf_counter() - start
-    cpu = usage.ru_utime + usage.ru_stime
-    return cpu, wall, usage.ru_maxrss * 1024, stdout.decode("utf-8", "replace").splitlines()
+    stats = out + ".time"
+    proc = subprocess.run(["/usr/bin/time", "-o", stats, "-f", "%e %U %S %M", textswap,
+                           "-r", rules, "-j", "1", "-t", "2", "-d", out, *extra, *path],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    with open(stats) as f:
+        wall, user, system, rss_kb = f.read().split()[-4:]
+    return (float(user) + float(system), float(wall), int(rss_kb) * 1024,
+            proc.stdout.decode("utf-8", "replace").splitlines())
 
 
 def mb(n):
