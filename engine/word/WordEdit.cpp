@@ -188,14 +188,30 @@ class TApplier {
         p.node.parent().remove_child(p.node);
         break;
       case TPiece::Mark: {
-        // Joining: the next paragraph's content moves into this one.
+        // Joining: the paragraph keeps its properties and place, the next one's content follows
+        // its own. Occurrences are applied from the last one, so the next paragraph may already
+        // hold everything joined after it: this paragraph's content moves to its front and it
+        // takes this paragraph's properties, rather than moving all of that content once more.
         if (static_cast<std::size_t>(p.para + 1) >= seg_.paras.size()) break;
+        const pugi::xml_node cur = p.node;
         pugi::xml_node next = seg_.paras[p.para + 1];
-        for (pugi::xml_node c = next.first_child(), n; c; c = n) {
+        pugi::xml_node front = next.first_child();
+        while (front && Is(front, "w:pPr")) front = front.next_sibling();
+        for (pugi::xml_node c = cur.first_child(), n; c; c = n) {
           n = c.next_sibling();
-          if (!Is(c, "w:pPr")) pugi::xml_node(p.node).append_move(c);
+          if (Is(c, "w:pPr")) continue;
+          if (front)
+            next.insert_move_before(c, front);
+          else
+            next.append_move(c);
         }
-        next.parent().remove_child(next);
+        while (pugi::xml_node old = next.child("w:pPr")) next.remove_child(old);
+        if (pugi::xml_node pPr = cur.child("w:pPr")) next.prepend_move(pPr);
+        while (next.first_attribute()) next.remove_attribute(next.first_attribute());
+        for (pugi::xml_attribute a = cur.first_attribute(); a; a = a.next_attribute())
+          next.append_attribute(a.name()) = a.value();
+        cur.parent().remove_child(cur);
+        seg_.paras[static_cast<std::size_t>(p.para)] = next;
         break;
       }
     }
