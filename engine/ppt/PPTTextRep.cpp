@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "ppt/PPTOP.h"
+#include "ppt/Presentation.h"
 
 namespace {
 
@@ -89,9 +90,15 @@ void TPPTTextRep::ProcessFile(std::uint8_t, const run::Json* row, run::Json& res
           rules::BuildFontFormat(*rule, rules::TFormatSide::Find);
       const std::optional<run::Json> replaceFormat =
           rules::BuildFontFormat(*rule, rules::TFormatSide::Replace, true);
+      // Places beyond the top-level shapes; a rule file without these items searches none.
+      ppt::SearchScope scope;
+      scope.tables = rules::IsChecked(rules::FindItem(*rule, rules::kScope, rules::kScopeTables));
+      scope.groups = rules::IsChecked(rules::FindItem(*rule, rules::kScope, rules::kScopeGroups));
+      scope.notes =
+          rules::IsChecked(rules::FindItem(*rule, rules::kScope, rules::kScopeSpeakerNotes));
       total += present->ReplaceAll(find, replacement, matchCase, wholeWords, false,
                                    findFormat ? &*findFormat : nullptr,
-                                   replaceFormat ? &*replaceFormat : nullptr);
+                                   replaceFormat ? &*replaceFormat : nullptr, scope);
     }
 
     // Saved in every case, also when nothing was replaced.

@@ -95,6 +95,17 @@ int TWordTextRep::ApplyRule(TWordDoc& doc, const rules::TInspModel& rule) {
       }
     }
   }
+  // Notes and comments; a rule file without these items searches neither.
+  if (IsChecked(FindItem(rule, rules::kScope, rules::kScopeNotes))) {
+    for (int story : {2, 3}) {  // footnotes, endnotes
+      doc.SelectStory(story);
+      count += pass();
+    }
+  }
+  if (IsChecked(FindItem(rule, rules::kScope, rules::kScopeComments))) {
+    doc.SelectStory(4);
+    count += pass();
+  }
   return count;
 }
 
