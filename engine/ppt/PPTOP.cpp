@@ -173,10 +173,17 @@ bool TPPTPresent::Write(const QString& path) {
 int TPPTPresent::ReplaceAll(const QString& find, const QString& replacement, bool matchCase,
                             bool wholeWords, bool firstOnly, const run::Json* findFormat,
                             const run::Json* replaceFormat) {
+  return ReplaceAll(find, replacement, matchCase, wholeWords, firstOnly, findFormat, replaceFormat,
+                    ppt::SearchScope());
+}
+
+int TPPTPresent::ReplaceAll(const QString& find, const QString& replacement, bool matchCase,
+                            bool wholeWords, bool firstOnly, const run::Json* findFormat,
+                            const run::Json* replaceFormat, const ppt::SearchScope& scope) {
   int sum = 0;
   for (int i = 0; i < SlideCount(); ++i) {
     sum += GetSlides(i)->ReplaceOnSlide(find, replacement, matchCase, wholeWords, firstOnly,
-                                        findFormat, replaceFormat);
+                                        findFormat, replaceFormat, scope);
     if (firstOnly && sum > 0) break;
   }
   return sum;
@@ -186,8 +193,21 @@ int TPPTPresent::ReplaceAll(const QString& find, const QString& replacement, boo
 // TPPTSlide
 
 TPPTSlide::TPPTSlide(TPPTPresent* present, int index) : present_(present), index_(index) {
-  const int count = static_cast<int>(present->Model()->Slide(index).shapes.size());
-  for (int i = 0; i < count; ++i) shapes_.push_back(std::make_unique<TPPTShape>(this, i));
+  const ppt::SlideModel& model = present->Model()->Slide(index);
+  const int count = static_cast<int>(model.shapes.size());
+  std::vector<int> shapeOfText(model.texts.size(), -1);
+  for (int i = 0; i < count; ++i) {
+    shapes_.push_back(std::make_unique<TPPTShape>(this, i));
+    if (model.shapes[static_cast<std::size_t>(i)].text >= 0)
+      shapeOfText[static_cast<std::size_t>(model.shapes[static_cast<std::size_t>(i)].text)] = i;
+  }
+  for (std::size_t t = 0; t < model.texts.size(); ++t)
+    texts_.push_back(std::make_unique<TPPTShape>(this, shapeOfText[t], static_cast<int>(t)));
+}
+
+TPPTShape* TPPTSlide::GetTextShape(int index) const {
+  if (index < 0 || index >= static_cast<int>(texts_.size())) return nullptr;
+  return texts_[static_cast<std::size_t>(index)].get();
 }
 
 TPPTSlide::~TPPTSlide() = default;
@@ -260,30 +280,54 @@ void ApplyFormat(const TPPTShape& shape, const TPPTTextRange& occurrence, const 
 int TPPTSlide::ReplaceOnSlide(const QString& find, const QString& replacement, bool matchCase,
                               bool wholeWords, bool firstOnly, const run::Json* findFormat,
                               const run::Json* replaceFormat) {
+  return ReplaceOnSlide(find, replacement, matchCase, wholeWords, firstOnly, findFormat,
+                        replaceFormat, ppt::SearchScope());
+}
+
+namespace {
+
+int ReplaceInShape(const TPPTShape& shape, const QString& find, const QString& replacement,
+                   bool matchCase, bool wholeWords, bool firstOnly, const run::Json* findFormat,
+                   const run::Json* replaceFormat) {
   int count = 0;
-  for (const auto& shape : shapes_) {
-    if (!shape->HasTextFrame()) continue;
-    const std::unique_ptr<TPPTTextFrame> frame = shape->GetTextFrame();
-    if (!frame || !frame->HasText()) continue;
-    const std::unique_ptr<TPPTTextRange> text = frame->GetTextRange();
-    int position = 0;  // the after position of the search that found the current occurrence
-    std::unique_ptr<TPPTTextRange> occurrence = text->Find(find, matchCase, wholeWords, 0);
-    while (occurrence) {
-      const int start = occurrence->Start();
-      if (findFormat != nullptr &&
-          !MatchesFormat(*shape, *occurrence, find, matchCase, wholeWords, position, findFormat)) {
-        position = start + occurrence->Length() - 1;
-        occurrence = text->Find(find, matchCase, wholeWords, position);
-        continue;
-      }
-      if (replaceFormat != nullptr)
-        ApplyFormat(*shape, *occurrence, find, matchCase, wholeWords, position, replaceFormat);
-      occurrence->SetText(replacement);
-      ++count;
-      if (firstOnly) break;
-      position = start + static_cast<int>(replacement.size()) - 1;
+  if (!shape.HasTextFrame()) return 0;
+  const std::unique_ptr<TPPTTextFrame> frame = shape.GetTextFrame();
+  if (!frame || !frame->HasText()) return 0;
+  const std::unique_ptr<TPPTTextRange> text = frame->GetTextRange();
+  int position = 0;  // the after position of the search that found the current occurrence
+  std::unique_ptr<TPPTTextRange> occurrence = text->Find(find, matchCase, wholeWords, 0);
+  while (occurrence) {
+    const int start = occurrence->Start();
+    if (findFormat != nullptr &&
+        !MatchesFormat(shape, *occurrence, find, matchCase, wholeWords, position, findFormat)) {
+      position = start + occurrence->Length() - 1;
       occurrence = text->Find(find, matchCase, wholeWords, position);
+      continue;
     }
+    if (replaceFormat != nullptr)
+      ApplyFormat(shape, *occurrence, find, matchCase, wholeWords, position, replaceFormat);
+    occurrence->SetText(replacement);
+    ++count;
+    if (firstOnly) break;
+    position = start + static_cast<int>(replacement.size()) - 1;
+    occurrence = text->Find(find, matchCase, wholeWords, position);
+  }
+  return count;
+}
+
+}  // namespace
+
+int TPPTSlide::ReplaceOnSlide(const QString& find, const QString& replacement, bool matchCase,
+                              bool wholeWords, bool firstOnly, const run::Json* findFormat,
+                              const run::Json* replaceFormat, const ppt::SearchScope& scope) {
+  const ppt::SlideModel& model = present_->Model()->Slide(index_);
+  int count = 0;
+  for (std::size_t t = 0; t < texts_.size(); ++t) {
+    const ppt::TextModel& text = model.texts[t];
+    if (!scope.Takes(text.reach)) continue;
+    const int n = ReplaceInShape(*texts_[t], find, replacement, matchCase, wholeWords, firstOnly,
+                                 findFormat, replaceFormat);
+    if (text.counted) count += n;
   }
   return count;
 }
@@ -291,12 +335,15 @@ int TPPTSlide::ReplaceOnSlide(const QString& find, const QString& replacement, b
 // ---------------------------------------------------------------------------------------------
 // TPPTShape and text frames
 
-TPPTShape::TPPTShape(TPPTSlide* slide, int index) : slide_(slide), index_(index) {}
+TPPTShape::TPPTShape(TPPTSlide* slide, int index) : slide_(slide), index_(index) {
+  if (ppt::Presentation* model = slide_->Present()->Model())
+    text_ = model->Slide(slide_->Index()).shapes[static_cast<std::size_t>(index_)].text;
+}
 
 ppt::TextBody* TPPTShape::Body() const {
   ppt::Presentation* model = slide_->Present()->Model();
-  if (model == nullptr) return nullptr;
-  return model->Slide(slide_->Index()).shapes[static_cast<std::size_t>(index_)].body.get();
+  if (model == nullptr || text_ < 0) return nullptr;
+  return model->Slide(slide_->Index()).texts[static_cast<std::size_t>(text_)].body.get();
 }
 
 bool TPPTShape::HasTextFrame() const {
@@ -387,11 +434,10 @@ namespace {
 ppt::TextBody& BodyOf(const TPPTShape* shape) {
   ppt::Presentation* model = shape->Slide()->Present()->Model();
   if (model == nullptr) throw std::runtime_error("presentation closed");
-  ppt::TextBody* body = model->Slide(shape->Slide()->Index())
-                            .shapes[static_cast<std::size_t>(shape->Index())]
-                            .body.get();
-  if (body == nullptr) throw std::runtime_error("shape has no text frame");
-  return *body;
+  if (shape->TextIndex() < 0) throw std::runtime_error("shape has no text frame");
+  return *model->Slide(shape->Slide()->Index())
+              .texts[static_cast<std::size_t>(shape->TextIndex())]
+              .body;
 }
 
 struct Piece {
@@ -403,7 +449,7 @@ std::vector<Piece> PiecesOf(const TPPTShape* shape, int start, int length) {
   std::vector<Piece> out;
   ppt::TextBody& body = BodyOf(shape);
   ppt::Presentation* model = shape->Slide()->Present()->Model();
-  const ppt::StyleContext& context = model->Context(shape->Slide()->Index(), shape->Index());
+  const ppt::StyleContext& context = model->Context(shape->Slide()->Index(), shape->TextIndex());
   for (const ppt::TextItem& item : body.ItemsIn(start, length)) {
     const int from = std::max(item.start, start);
     const int to = std::min(item.start + item.length, start + length);

@@ -16,6 +16,7 @@ class TLegacyDocument;
 namespace ppt {
 class Presentation;
 class TextBody;
+struct SearchScope;
 }  // namespace ppt
 
 class TPPTPresent;
@@ -68,6 +69,9 @@ class TPPTPresent {
   // Replaces the occurrences of `find` on every slide; see TPPTSlide::ReplaceOnSlide.
   int ReplaceAll(const QString& find, const QString& replacement, bool matchCase, bool wholeWords,
                  bool firstOnly, const run::Json* findFormat, const run::Json* replaceFormat);
+  int ReplaceAll(const QString& find, const QString& replacement, bool matchCase, bool wholeWords,
+                 bool firstOnly, const run::Json* findFormat, const run::Json* replaceFormat,
+                 const ppt::SearchScope& scope);
 
   TPPTApp* App() const { return app_; }
   ppt::Presentation* Model() const { return model_.get(); }
@@ -99,17 +103,29 @@ class TPPTSlide {
   TPPTPresent* Present() const { return present_; }
   int Index() const { return index_; }
 
-  // Walks the shapes with text in order and replaces each occurrence whose font matches
-  // `findFormat` (nullptr: any); `replaceFormat` is applied before the text is written. Returns
-  // the number of occurrences replaced. Inserted text is never searched again.
+  // Walks the top-level shapes with text in order and replaces each occurrence whose font
+  // matches `findFormat` (nullptr: any); `replaceFormat` is applied before the text is written.
+  // Returns the number of occurrences replaced. Inserted text is never searched again.
   int ReplaceOnSlide(const QString& find, const QString& replacement, bool matchCase,
                      bool wholeWords, bool firstOnly, const run::Json* findFormat,
                      const run::Json* replaceFormat);
+  // The same over every text body `scope` takes in besides: shapes in groups and alternate
+  // content (the fallback copy of a choice is edited alike but not counted), table cells and
+  // the notes page, in document order.
+  int ReplaceOnSlide(const QString& find, const QString& replacement, bool matchCase,
+                     bool wholeWords, bool firstOnly, const run::Json* findFormat,
+                     const run::Json* replaceFormat, const ppt::SearchScope& scope);
+
+  // Every text body of the slide and its notes page as a shape with a text frame (the group
+  // items, table cells and notes page shapes of the automation model), in document order.
+  int TextShapeCount() const { return static_cast<int>(texts_.size()); }
+  TPPTShape* GetTextShape(int index) const;  // nullptr outside the range
 
  private:
   TPPTPresent* present_;
   int index_;
   std::vector<std::unique_ptr<TPPTShape>> shapes_;
+  std::vector<std::unique_ptr<TPPTShape>> texts_;
 };
 
 class TPPTTextFrame;
@@ -117,13 +133,17 @@ class TPPTTextFrame2;
 
 class TPPTShape {
  public:
+  // Shape `index` of the slide's top-level shapes.
   TPPTShape(TPPTSlide* slide, int index);
+  // The holder of text body `text` of the slide (index -1: not a top-level shape).
+  TPPTShape(TPPTSlide* slide, int index, int text) : slide_(slide), index_(index), text_(text) {}
 
   bool HasTextFrame() const;
   std::unique_ptr<TPPTTextFrame> GetTextFrame() const;    // nullptr without a text frame
   std::unique_ptr<TPPTTextFrame2> GetTextFrame2() const;  // nullptr without a text frame
   TPPTSlide* Slide() const { return slide_; }
   int Index() const { return index_; }
+  int TextIndex() const { return text_; }  // -1 without a text body
 
  private:
   friend class TPPTTextFrame;
@@ -131,6 +151,7 @@ class TPPTShape {
   ppt::TextBody* Body() const;
   TPPTSlide* slide_;
   int index_;
+  int text_ = -1;
 };
 
 class TPPTTextRange;

@@ -1,6 +1,7 @@
 #include "ppt/PPTTextRep.h"
 
 #include "ppt/PPTOP.h"
+#include "ppt/Presentation.h"
 
 TPPTTextRep::TPPTTextRep() : app_(std::make_unique<TPPTApp>(false, false)) {}
 
@@ -33,8 +34,12 @@ int TPPTTextRep::Apply(const run::TRules& rules) {
   int total = 0;
   for (const run::TRule& rule : rules) {
     if (!rule.Active()) continue;
+    ppt::SearchScope scope;
+    scope.tables = rule.ppt.tables;
+    scope.groups = rule.ppt.groups;
+    scope.notes = rule.ppt.notes;
     total += present_->ReplaceAll(rule.find, rule.replacement, rule.matchCase, rule.wholeWords,
-                                  false, rule.FindFormat(), rule.ReplaceFormat());
+                                  false, rule.FindFormat(), rule.ReplaceFormat(), scope);
   }
   return total;
 }

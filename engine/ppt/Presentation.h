@@ -1,6 +1,8 @@
 #pragma once
 // The presentation model under the automation classes: the package, its slides in presentation
-// order and their top-level shapes, the text bodies of those shapes and what their text inherits.
+// order with their top-level shapes, every text body a search can reach (top-level shapes,
+// shapes inside groups and alternate content, table cells, the notes page) and what that text
+// inherits.
 #include <QString>
 #include <map>
 #include <memory>
@@ -13,15 +15,47 @@
 
 namespace ppt {
 
-struct ShapeModel {
-  pugi::xml_node node;                    // p:sp, p:grpSp, p:graphicFrame, p:pic, ...
-  std::unique_ptr<TextBody> body;         // only a p:sp with a p:txBody has one
+// Places beyond the top-level shapes of a slide. A text body is searched only when the scope
+// takes in every place it lies in (a table inside a group needs both).
+enum TextReach : unsigned {
+  kReachTopLevel = 0,
+  kReachGroup = 1,  // inside p:grpSp at any depth, or the chosen branch of mc:AlternateContent
+  kReachTable = 2,  // a cell of an a:tbl in a graphic frame
+  kReachNotes = 4,  // the speaker notes page of the slide
+};
+
+struct SearchScope {
+  bool tables = false;
+  bool groups = false;
+  bool notes = false;
+  unsigned Reach() const {
+    return (groups ? kReachGroup : 0u) | (tables ? kReachTable : 0u) | (notes ? kReachNotes : 0u);
+  }
+  bool Takes(unsigned reach) const { return (reach & ~Reach()) == 0; }
+};
+
+// One text body a search can reach.
+struct TextModel {
+  std::string part;                       // the slide or notes slide holding it
+  pugi::xml_node holder;                  // p:sp, or a:tc for a table cell
+  unsigned reach = kReachTopLevel;        // TextReach bits
+  bool counted = true;                    // false: the fallback copy of an alternate content
+  std::unique_ptr<TextBody> body;         //
   std::unique_ptr<StyleContext> context;  // built on first use
+};
+
+struct ShapeModel {
+  pugi::xml_node node;  // p:sp, p:grpSp, p:graphicFrame, p:pic, ...
+  int text = -1;        // index into SlideModel::texts; only a p:sp with a p:txBody has one
 };
 
 struct SlideModel {
   std::string part;
+  std::string notesPart;  // empty without notes, or when an earlier slide owns the same part
   std::vector<ShapeModel> shapes;
+  // In document order: the slide's text bodies, each copy right after its primary, then the
+  // notes page's.
+  std::vector<TextModel> texts;
 };
 
 class Presentation {
@@ -33,8 +67,8 @@ class Presentation {
   int SlideCount() const { return static_cast<int>(slides_.size()); }
   SlideModel& Slide(int index) { return slides_[static_cast<std::size_t>(index)]; }
 
-  // What the text of a shape inherits (list styles, placeholders, master styles, theme).
-  const StyleContext& Context(int slide, int shape);
+  // What a text body inherits (list styles, placeholders, table style, master styles, theme).
+  const StyleContext& Context(int slide, int text);
 
   bool Save(const QString& target, QString* error) {
     for (SlideModel& slide : slides_)
@@ -46,7 +80,9 @@ class Presentation {
 
  private:
   Presentation() = default;
-  StyleContext BuildContext(const std::string& slidePart, pugi::xml_node shape);
+  void AddTexts(SlideModel& slide, const std::string& part, pugi::xml_node shape, unsigned reach);
+  StyleContext BuildContext(const std::string& part, pugi::xml_node holder);
+  void AddTableStyle(std::vector<StyleSource>& chain, pugi::xml_node cell);
   const ThemeInfo* Theme(const std::string& masterPart);
   pugi::xml_node Root(const std::string& part);
 

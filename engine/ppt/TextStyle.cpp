@@ -213,22 +213,53 @@ EffectiveFont ResolveFont(const StyleContext& context, pugi::xml_node runProps, 
 
   bool size = false, bold = false, italic = false, underline = false, strike = false, color = false,
        shadow = false, latin = false, ea = false;
+  // The theme fonts and the colour a font reference gives.
+  auto fromFontRef = [&](pugi::xml_node ref) {
+    if (!color)
+      if (auto rgb = ResolveColor(xml::FirstElement(ref), context)) {
+        out.color = RgbToColorValue(*rgb);
+        color = true;
+      }
+    if (!latin || !ea) {
+      const std::string idx = Attr(ref, "idx").as_string();
+      if (idx == "major" || idx == "minor") {
+        const std::string major = idx == "major" ? "+mj" : "+mn";
+        if (!latin) out.latin = ThemeFont(major + "-lt", context), latin = true;
+        if (!ea) out.eastAsian = ThemeFont(major + "-ea", context), ea = true;
+      }
+    }
+  };
   for (const StyleSource& source : chain) {
     const pugi::xml_node p = source.props;
-    if (source.fontRef) {
-      if (!color)
-        if (auto rgb = ResolveColor(xml::FirstElement(p), context)) {
-          out.color = RgbToColorValue(*rgb);
-          color = true;
-        }
-      if (!latin || !ea) {
-        const std::string idx = Attr(p, "idx").as_string();
-        if (idx == "major" || idx == "minor") {
-          const std::string major = idx == "major" ? "+mj" : "+mn";
-          if (!latin) out.latin = ThemeFont(major + "-lt", context), latin = true;
-          if (!ea) out.eastAsian = ThemeFont(major + "-ea", context), ea = true;
+    if (source.cellText) {
+      // "def" leaves the attribute to the sources below.
+      auto onOff = [&](const char* name, bool& done, int& value) {
+        const std::string_view v = Attr(p, name).as_string();
+        if (done || (v != "on" && v != "off")) return;
+        value = v == "on" ? -1 : 0;
+        done = true;
+      };
+      onOff("b", bold, out.bold);
+      onOff("i", italic, out.italic);
+      for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (Is(c, "fontRef")) {
+          fromFontRef(c);
+        } else if (Is(c, "font")) {
+          if (!latin)
+            if (auto f = Child(c, "latin"))
+              out.latin = ThemeFont(Attr(f, "typeface").as_string(), context), latin = true;
+          if (!ea)
+            if (auto f = Child(c, "ea"))
+              out.eastAsian = ThemeFont(Attr(f, "typeface").as_string(), context), ea = true;
+        } else if (!color) {
+          if (auto rgb = ResolveColor(c, context)) out.color = RgbToColorValue(*rgb), color = true;
         }
       }
+      continue;
+    }
+    if (source.fontRef) {
+      fromFontRef(p);
       continue;
     }
     if (!size)

@@ -21,11 +21,13 @@ struct ThemeInfo {
 };
 ThemeInfo ReadTheme(pugi::xml_node themeRoot);
 
-// One place in the inheritance chain: a defRPr-like properties element, or the shape style's
-// fontRef (which supplies only colour and font).
+// One place in the inheritance chain: a defRPr-like properties element, the shape style's
+// fontRef (which supplies only colour and font), or a table style's cell text style (a:tcTxStyle:
+// bold and italic as on/off/def, a font or font reference, a colour).
 struct StyleSource {
   pugi::xml_node props;
   bool fontRef = false;
+  bool cellText = false;
 };
 
 // What a run of one shape inherits, per paragraph level (0..8).

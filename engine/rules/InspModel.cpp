@@ -55,6 +55,7 @@ void TInspItem::AssignState(const TInspItem& src) {
   ItemIndex = src.ItemIndex;
   Buttons = src.Buttons;
   ButtonCaption = src.ButtonCaption;
+  ValueWhenUnlisted = src.ValueWhenUnlisted;
   value_ = src.value_;
   checked_ = src.checked_;
 }

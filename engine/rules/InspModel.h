@@ -51,6 +51,11 @@ class TInspItem {
   // Caption of the button of a button item.
   QString ButtonCaption;
 
+  // The value a rule read from a rule file takes for this item when the file does not list it.
+  // Set on items added after rule files were first written, so that every stored file keeps its
+  // meaning while a rule made new in the editor starts with the item's own default.
+  std::optional<QString> ValueWhenUnlisted;
+
   // The value text as rule files store it and engines compare it. Check boxes answer
   // "true"/"false", font styles the pressed button names joined by ",".
   QString Value() const;
@@ -164,6 +169,14 @@ inline constexpr const char* kKindText = "文本->文本";
 inline constexpr const char* kKindPicture = "文本->图片";
 inline constexpr const char* kAllSheets = "所有工作表";
 inline constexpr const char* kSomeSheets = "特定工作表";
+// "查找范围" and the places it names beyond the ones every rule file has always had: Word's
+// footnotes and endnotes and its comments, PowerPoint's table cells, grouped shapes and notes.
+inline const QString kScope = QStringLiteral("查找范围");
+inline const QString kScopeNotes = QStringLiteral("脚注尾注");
+inline const QString kScopeComments = QStringLiteral("批注");
+inline const QString kScopeTables = QStringLiteral("表格");
+inline const QString kScopeGroups = QStringLiteral("组合");
+inline const QString kScopeSpeakerNotes = QStringLiteral("备注");
 
 // Build a kind's rule items, with their defaults, into an empty model.
 void BuildWordRule(TInspModel& rule);

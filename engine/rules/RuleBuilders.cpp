@@ -10,6 +10,12 @@ TInspItem* AddHeading(TInspModel& rule, TInspItem* parent, const QString& captio
   return rule.AddText(parent, caption, QString(), true);
 }
 
+// A place to search that rule files written before it existed do not list: those files read
+// it as off, a new rule starts with `checked`.
+void AddLaterScope(TInspModel& rule, TInspItem* scope, const QString& caption, bool checked) {
+  rule.AddCheckBox(scope, caption, checked)->ValueWhenUnlisted = QStringLiteral("false");
+}
+
 // "基本设置" with "启用" and "替换方式".
 void AddBasics(TInspModel& rule, const QStringList& kinds) {
   TInspItem* basics = AddHeading(rule, nullptr, QStringLiteral("基本设置"));
@@ -52,6 +58,8 @@ void BuildWordRule(TInspModel& rule) {
   rule.AddCheckBox(scope, QStringLiteral("页眉页脚"), false);
   rule.AddCheckBox(scope, QStringLiteral("文本框"), true);
   rule.AddCheckBox(scope, QStringLiteral("正文"), true);
+  AddLaterScope(rule, scope, kScopeNotes, true);
+  AddLaterScope(rule, scope, kScopeComments, false);
   TInspItem* settings = AddReplaceSettings(rule, QStringLiteral("含通配符"), kFourStyles);
   TInspItem* picture = AddHeading(rule, settings, QStringLiteral("新图片"));
   TInspItem* path = rule.AddItem(picture, TItemKind::Button, QStringLiteral("路径"));
@@ -70,6 +78,10 @@ void BuildExcelRule(TInspModel& rule) {
 
 void BuildPPTRule(TInspModel& rule) {
   AddBasics(rule, {QString::fromUtf8(kKindText)});
+  TInspItem* scope = AddHeading(rule, nullptr, kScope);
+  AddLaterScope(rule, scope, kScopeTables, true);
+  AddLaterScope(rule, scope, kScopeGroups, true);
+  AddLaterScope(rule, scope, kScopeSpeakerNotes, false);
   AddReplaceSettings(rule, QStringLiteral("全字匹配"), kFourStyles + QStringList{"fsShadow"});
 }
 

@@ -248,6 +248,22 @@ QString HintFor(TRuleKind kind, const TInspItem* item) {
   if (kind == TRuleKind::PPT && item->Caption == QStringLiteral("风格") && item->Parent() &&
       item->Parent()->Caption == QStringLiteral("新文本带格式"))
     return QStringLiteral("加粗 倾斜 下划线 删除线 阴影");
+  if (item->Parent() && item->Parent()->Caption == kScope) {
+    struct ScopeHint {
+      TRuleKind kind;
+      const QString& caption;
+      const char* hint;
+    };
+    static const ScopeHint kHints[] = {
+        {TRuleKind::Word, kScopeNotes, "在脚注和尾注中查找"},
+        {TRuleKind::Word, kScopeComments, "在批注中查找"},
+        {TRuleKind::PPT, kScopeTables, "在表格的单元格中查找"},
+        {TRuleKind::PPT, kScopeGroups, "在组合内的形状中查找(任意层级)"},
+        {TRuleKind::PPT, kScopeSpeakerNotes, "在幻灯片的备注页中查找"},
+    };
+    for (const ScopeHint& h : kHints)
+      if (h.kind == kind && item->Caption == h.caption) return QString::fromUtf8(h.hint);
+  }
   return QString();
 }
 

@@ -158,6 +158,8 @@ bool ReadRule(TRuleListModel& list, TInspModel& rule, const pugi::xml_node& elem
     if (!id || id->compare(Attr(element, "ID"), Qt::CaseInsensitive) != 0) return false;
     if (!version || !VersionMatches(*version, Attr(element, "Version"))) return false;
   }
+  for (int i = 0; i < rule.Count(); ++i)
+    if (rule.Item(i)->ValueWhenUnlisted) rule.Item(i)->SetValue(*rule.Item(i)->ValueWhenUnlisted);
   bool found = false;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;

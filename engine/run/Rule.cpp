@@ -51,6 +51,9 @@ TRule ReadRule(rules::TRuleKind kind, const rules::TInspModel& rule) {
       r.word.body = CheckedUnder(rule, "查找范围", "正文");
       r.word.textBoxes = CheckedUnder(rule, "查找范围", "文本框");
       r.word.headersFooters = CheckedUnder(rule, "查找范围", "页眉页脚");
+      // A rule file without these items searches neither.
+      r.word.notes = IsChecked(FindItem(rule, rules::kScope, rules::kScopeNotes));
+      r.word.comments = IsChecked(FindItem(rule, rules::kScope, rules::kScopeComments));
       break;
     case rules::TRuleKind::Excel:
       r.wholeCell = CheckedUnder(rule, "原文本", "全字匹配");
@@ -58,6 +61,10 @@ TRule ReadRule(rules::TRuleKind kind, const rules::TInspModel& rule) {
       break;
     case rules::TRuleKind::PPT:
       r.wholeWords = CheckedUnder(rule, "原文本", "全字匹配");
+      // Places beyond the top-level shapes; a rule file without these items searches none.
+      r.ppt.tables = IsChecked(FindItem(rule, rules::kScope, rules::kScopeTables));
+      r.ppt.groups = IsChecked(FindItem(rule, rules::kScope, rules::kScopeGroups));
+      r.ppt.notes = IsChecked(FindItem(rule, rules::kScope, rules::kScopeSpeakerNotes));
       break;
   }
   return r;

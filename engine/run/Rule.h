@@ -17,6 +17,8 @@ struct TWordScope {
   bool body = false;            // "正文"
   bool textBoxes = false;       // "文本框" (with the body, and in headers with "页眉页脚")
   bool headersFooters = false;  // "页眉页脚"
+  bool notes = false;           // "脚注尾注": footnotes and endnotes
+  bool comments = false;        // "批注"
 };
 
 // Which worksheets an Excel rule searches ("工作表" under "查找范围").
@@ -27,7 +29,11 @@ struct TSheetChoice {
 
 // The parts of a presentation a PowerPoint rule searches besides the slides' text shapes;
 // new parts join as new members.
-struct TPPTScope {};
+struct TPPTScope {
+  bool tables = false;  // "表格": cells of tables in graphic frames
+  bool groups = false;  // "组合": shapes inside groups and alternate-content choices
+  bool notes = false;   // "备注": speaker notes pages
+};
 
 struct TRule {
   rules::TRuleKind kind = rules::TRuleKind::Word;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "word/WordEdit.h"
 #include "word/WordTextView.h"
@@ -86,11 +87,20 @@ std::unique_ptr<TWordModel> TWordModel::Open(const QString& path, QString* error
       std::size_t n = std::strlen(s);
       return rel.type.size() >= n && rel.type.compare(rel.type.size() - n, n, s) == 0;
     };
+    std::string part = pkg::Package::ResolveTarget(main, rel.target);
+    // One part each; a second relationship to another part of the same kind is not Word's.
+    std::string* single = endsWith("/footnotes")  ? &m->footnotes_
+                          : endsWith("/endnotes") ? &m->endnotes_
+                          : endsWith("/comments") ? &m->comments_
+                                                  : nullptr;
+    if (single) {
+      if (single->empty() && package->Has(part)) *single = part;
+      continue;
+    }
     std::vector<std::string>* list = endsWith("/header")   ? &m->headers_
                                      : endsWith("/footer") ? &m->footers_
                                                            : nullptr;
     if (!list) continue;
-    std::string part = pkg::Package::ResolveTarget(main, rel.target);
     if (package->Has(part) && std::find(list->begin(), list->end(), part) == list->end())
       list->push_back(part);
   }
@@ -163,6 +173,22 @@ std::vector<TWordModel::TContainer> TWordModel::Containers(const TStoryRef& stor
     case TStory::HeaderShape:
       box(HeaderBoxes());
       break;
+    case TStory::Footnotes:
+    case TStory::Endnotes:
+    case TStory::Comments: {
+      const std::string& part = story.kind == TStory::Footnotes  ? footnotes_
+                                : story.kind == TStory::Endnotes ? endnotes_
+                                                                 : comments_;
+      if (part.empty()) break;
+      for (pugi::xml_node note = PartRoot(part).first_child(); note; note = note.next_sibling()) {
+        if (!Is(note, "w:footnote") && !Is(note, "w:endnote") && !Is(note, "w:comment")) continue;
+        // The separators Word puts above the notes are not notes.
+        const std::string_view type = note.attribute("w:type").value();
+        if (!type.empty() && type != "normal") continue;
+        out.push_back({part, note, true});
+      }
+      break;
+    }
   }
   return out;
 }
@@ -228,6 +254,8 @@ unsigned TWordModel::NextDocPrId() {
     std::vector<std::string> parts{mainPart_};
     parts.insert(parts.end(), headers_.begin(), headers_.end());
     parts.insert(parts.end(), footers_.begin(), footers_.end());
+    for (const std::string* p : {&footnotes_, &endnotes_, &comments_})
+      if (!p->empty()) parts.push_back(*p);
     std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
       for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;

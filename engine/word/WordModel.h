@@ -1,6 +1,6 @@
 #pragma once
-// A .docx document: its package, its stories (body, headers, footers, text boxes) and find and
-// replace over one story at a time.
+// A .docx document: its package, its stories (body, headers, footers, text boxes, footnotes,
+// endnotes, comments) and find and replace over one story at a time.
 #include <QString>
 #include <map>
 #include <memory>
@@ -21,6 +21,9 @@ enum class TStory {
   Footers,      // every footer part
   BodyShape,    // one text box of the body (both copies of an alternate content)
   HeaderShape,  // one text box of the headers and footers
+  Footnotes,    // every footnote (each note a story of its own: no match spans two)
+  Endnotes,     // every endnote
+  Comments,     // every comment
 };
 
 struct TStoryRef {
@@ -75,6 +78,7 @@ class TWordModel {
   std::unique_ptr<pkg::Package> package_;
   std::string mainPart_;
   std::vector<std::string> headers_, footers_;
+  std::string footnotes_, endnotes_, comments_;
   std::unique_ptr<TStyleSheet> styles_;
   std::vector<TTextBox> bodyBoxes_, headerBoxes_;
   bool bodyBoxesValid_ = false, headerBoxesValid_ = false;

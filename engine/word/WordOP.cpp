@@ -249,6 +249,23 @@ void TWordDoc::SetView(int Kind) {
   }
 }
 
+void TWordDoc::SelectStory(int StoryType) {
+  Model();
+  switch (StoryType) {
+    case 2:
+      selection_ = {word::TStory::Footnotes, 0};
+      break;
+    case 3:
+      selection_ = {word::TStory::Endnotes, 0};
+      break;
+    case 4:
+      selection_ = {word::TStory::Comments, 0};
+      break;
+    default:
+      break;
+  }
+}
+
 void TWordDoc::SetSelectionRange(int, int) {
   // The search of every pass covers its whole story, so the start only needs an open document.
   Model();

@@ -79,6 +79,9 @@ class TWordDoc {
   bool SaveAs(const QString& FileName);
   // 0 main document, 1 headers, 2 footers; anything else does nothing.
   void SetView(int Kind);
+  // Selects a whole story by Word's story type (StoryRanges): 2 footnotes, 3 endnotes,
+  // 4 comments; anything else does nothing.
+  void SelectStory(int StoryType);
 
   // The selection calls of the engine: collapsing it to the start of its story, the escape key
   // (leaves a selected shape), and the text boxes of the headers and footers (1-based).

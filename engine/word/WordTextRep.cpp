@@ -91,6 +91,16 @@ int TWordTextRep::ApplyRule(const run::TRule& rule) {
       }
     }
   }
+  if (rule.word.notes) {
+    for (int story : {2, 3}) {  // footnotes, endnotes
+      doc.SelectStory(story);
+      count += pass();
+    }
+  }
+  if (rule.word.comments) {
+    doc.SelectStory(4);
+    count += pass();
+  }
   return count;
 }
 

@@ -74,6 +74,11 @@ struct Deck {
                                            "<a:latin typeface=\"+mn-lt\"/>"
                                            "<a:ea typeface=\"+mn-ea\"/>");
   std::string slideExtra;  // after cSld of every slide (a colour map override)
+  // spTree content of the notes page of slide i (none for a missing or empty entry); any notes
+  // page brings a notes master with `notesStyle` and the master's body placeholder.
+  std::vector<std::string> notes;
+  std::string notesStyle = Level(1, " sz=\"1200\"");
+  std::string tableStyles;  // a:tblStyle elements of ppt/tableStyles.xml; empty: no such part
   std::string clrMap =
       R"(<p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" folHlink="folHlink"/>)";
 };
@@ -137,8 +142,28 @@ inline pkgtest::Entries DeckEntries(const Deck& deck) {
       relNs + "/theme\" Target=\"theme/theme1.xml\"/>";
   std::string ids;
   pkgtest::Entries slideEntries;
+  bool anyNotes = false;
   for (std::size_t i = 0; i < deck.slides.size(); ++i) {
     const std::string n = std::to_string(i + 1);
+    const bool notes = i < deck.notes.size() && !deck.notes[i].empty();
+    if (notes) {
+      anyNotes = true;
+      types += "<Override PartName=\"/ppt/notesSlides/notesSlide" + n + ".xml\" ContentType=\"" +
+               ct + "notesSlide+xml\"/>";
+      slideEntries.emplace_back(
+          "ppt/notesSlides/notesSlide" + n + ".xml",
+          decl + "<p:notes" + kNs + ">" + SpTree(deck.notes[i]) + "</p:notes>");
+      slideEntries.emplace_back(
+          "ppt/notesSlides/_rels/notesSlide" + n + ".xml.rels",
+          decl +
+              "<Relationships "
+              "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"" +
+              relNs +
+              "/notesMaster\" Target=\"../notesMasters/notesMaster1.xml\"/>"
+              "<Relationship Id=\"rId2\" Type=\"" +
+              relNs + "/slide\" Target=\"../slides/slide" + n + ".xml\"/></Relationships>");
+    }
     types += "<Override PartName=\"/ppt/slides/slide" + n + ".xml\" ContentType=\"" + ct +
              "slide+xml\"/>";
     presRels += "<Relationship Id=\"rId" + std::to_string(i + 10) + "\" Type=\"" + relNs +
@@ -153,7 +178,42 @@ inline pkgtest::Entries DeckEntries(const Deck& deck) {
         decl +
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rId1\" Type=\"" +
-            relNs + "/slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/></Relationships>");
+            relNs + "/slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/>" +
+            (notes ? "<Relationship Id=\"rId2\" Type=\"" + relNs +
+                         "/notesSlide\" Target=\"../notesSlides/notesSlide" + n + ".xml\"/>"
+                   : std::string()) +
+            "</Relationships>");
+  }
+  std::string notesMasterIds;
+  if (anyNotes) {
+    types += "<Override PartName=\"/ppt/notesMasters/notesMaster1.xml\" ContentType=\"" + ct +
+             "notesMaster+xml\"/>";
+    presRels += "<Relationship Id=\"rId3\" Type=\"" + relNs +
+                "/notesMaster\" Target=\"notesMasters/notesMaster1.xml\"/>";
+    notesMasterIds = "<p:notesMasterIdLst><p:notesMasterId r:id=\"rId3\"/></p:notesMasterIdLst>";
+    slideEntries.emplace_back("ppt/notesMasters/notesMaster1.xml",
+                              decl + "<p:notesMaster" + kNs + ">" +
+                                  SpTree(Placeholder(2, " type=\"body\" idx=\"1\"", Para(""))) +
+                                  deck.clrMap + "<p:notesStyle>" + deck.notesStyle +
+                                  "</p:notesStyle></p:notesMaster>");
+    slideEntries.emplace_back(
+        "ppt/notesMasters/_rels/notesMaster1.xml.rels",
+        decl +
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"" +
+            relNs + "/theme\" Target=\"../theme/theme1.xml\"/></Relationships>");
+  }
+  if (!deck.tableStyles.empty()) {
+    types +=
+        "<Override PartName=\"/ppt/tableStyles.xml\" ContentType=\"" + ct + "tableStyles+xml\"/>";
+    presRels +=
+        "<Relationship Id=\"rId4\" Type=\"" + relNs + "/tableStyles\" Target=\"tableStyles.xml\"/>";
+    slideEntries.emplace_back(
+        "ppt/tableStyles.xml",
+        decl +
+            "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+            "def=\"{00000000-0000-0000-0000-000000000000}\">" +
+            deck.tableStyles + "</a:tblStyleLst>");
   }
   types += "</Types>";
   presRels += "</Relationships>";
@@ -169,9 +229,8 @@ inline pkgtest::Entries DeckEntries(const Deck& deck) {
   e.emplace_back(
       "ppt/presentation.xml",
       decl + "<p:presentation" + kNs +
-          "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>"
-          "<p:sldIdLst>" +
-          ids +
+          "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>" +
+          notesMasterIds + "<p:sldIdLst>" + ids +
           "</p:sldIdLst><p:sldSz cx=\"9144000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" "
           "cy=\"9144000\"/><p:defaultTextStyle>" +
           deck.defaultTextStyle + "</p:defaultTextStyle></p:presentation>");

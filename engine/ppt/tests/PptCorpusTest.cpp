@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 
+#include "ppt/Presentation.h"
 #include "ppt/tests/PptTestUtil.h"
 
 using namespace ppttest;
@@ -62,6 +63,50 @@ TEST_P(PptCorpus, RoundTripsUnchangedAndReplacesIntact) {
   std::unique_ptr<TPPTPresent> reopened(again.OpenPresentation(changed, true));
   ASSERT_TRUE(reopened) << again.ErrMsg.toStdString();
   EXPECT_EQ(Texts(*reopened), expected);
+}
+
+// The text of every text body a full scope reaches (group items, table cells, alternate content
+// and notes included), slide by slide.
+std::vector<std::vector<QString>> AllTexts(TPPTPresent& p) {
+  std::vector<std::vector<QString>> out;
+  for (int s = 0; s < p.SlideCount(); ++s) {
+    out.emplace_back();
+    TPPTSlide* slide = p.GetSlides(s);
+    for (int i = 0; i < slide->TextShapeCount(); ++i) {
+      auto frame = slide->GetTextShape(i)->GetTextFrame();
+      auto range = frame ? frame->GetTextRange() : nullptr;
+      out.back().push_back(range ? range->Text() : QString());
+    }
+  }
+  return out;
+}
+
+TEST_P(PptCorpus, FullScopeReachesEveryTextBodyAndCountsCopiesOnce) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("in." + QFileInfo(GetParam()).suffix());
+  ASSERT_TRUE(QFile::copy(GetParam(), source));
+  TPPTApp app;
+  std::unique_ptr<TPPTPresent> p(app.OpenPresentation(source, false));
+  ASSERT_TRUE(p) << app.ErrMsg.toStdString();
+  std::vector<std::vector<QString>> expected = AllTexts(*p);
+  int occurrences = 0;
+  for (int s = 0; s < p->SlideCount(); ++s)
+    for (std::size_t i = 0; i < expected[s].size(); ++i) {
+      QString& text = expected[s][i];
+      if (p->Model()->Slide(s).texts[i].counted)
+        occurrences += static_cast<int>(text.count(QChar('e')));
+      text.replace(QChar('e'), QStringLiteral("[é]"));
+    }
+  ppt::SearchScope all;
+  all.tables = all.groups = all.notes = true;
+  EXPECT_EQ(p->ReplaceAll("e", QStringLiteral("[é]"), true, false, false, nullptr, nullptr, all),
+            occurrences);
+  const QString changed = dir.filePath("changed.pptx");
+  ASSERT_TRUE(p->SaveAs(changed)) << p->ErrMsg.toStdString();
+  TPPTApp again;
+  std::unique_ptr<TPPTPresent> reopened(again.OpenPresentation(changed, true));
+  ASSERT_TRUE(reopened) << again.ErrMsg.toStdString();
+  EXPECT_EQ(AllTexts(*reopened), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PptCorpus,

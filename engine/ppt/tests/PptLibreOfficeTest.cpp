@@ -60,7 +60,25 @@ TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
   deck.slides.push_back(Placeholder(2, " type=\"title\"", Para(TextRun("Title e"))) +
                         Placeholder(3, " idx=\"1\"", Para(TextRun("line e")) + Para(TextRun("e"))));
   ASSERT_TRUE(WriteDeck(dir.filePath("in/fixture.pptx"), deck));
-  for (const char* name : {"typical.pptx", "with_japanese.pptx"}) {
+  // Text in a group, a table and the notes page, which new rules search by default (notes only
+  // when asked: the second rule asks).
+  Deck places;
+  places.slides.push_back(
+      "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"3\" name=\"G\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+      "<p:grpSpPr/>" +
+      TextBox(4, Para(TextRun("组 公司"))) + TextBox(5, Para(TextRun("组二 公司"))) +
+      "</p:grpSp><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"6\" name=\"T\"/>"
+      "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" "
+      "y=\"3000000\"/><a:ext cx=\"4000000\" cy=\"370000\"/></p:xfrm><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/><a:tblGrid>"
+      "<a:gridCol w=\"4000000\"/></a:tblGrid><a:tr h=\"370000\"><a:tc><a:txBody><a:bodyPr/>"
+      "<a:lstStyle/>" +
+      Para(TextRun("表 公司")) +
+      "</a:txBody><a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>");
+  places.notes.push_back(Placeholder(2, " type=\"body\" idx=\"1\"", Para(TextRun("注 公司"))));
+  ASSERT_TRUE(WriteDeck(dir.filePath("in/places.pptx"), places));
+  for (const char* name :
+       {"typical.pptx", "with_japanese.pptx", "077 grouped shape.pptx", "shapes.pptx"}) {
     const QString sample = CorpusDir() + "/pptx/" + name;
     ASSERT_TRUE(QFile::exists(sample) || !testsupport::CorpusRequired()) << name;
     QFile::copy(sample, dir.filePath(QString("in/") + name));
@@ -69,6 +87,7 @@ TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
   TPPTTextRep rep;
   const rules::TRuleList rules = {Rule("e", QStringLiteral("ë"), true),
                                   Rule(QStringLiteral("公司"), QStringLiteral("集团"), false)};
+  rules::FindItem(*rules[1], rules::kScope, rules::kScopeSpeakerNotes)->SetChecked(true);
   const run::Json options = {
       {"outtype", 2}, {"outsuffix", ""}, {"outdir", dir.filePath("out").toStdString()}};
   QStringList inputs;
@@ -99,6 +118,13 @@ TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
     EXPECT_FALSE(before.empty()) << name.toStdString();
     EXPECT_EQ(after, before) << name.toStdString();
   }
+  // LibreOffice reads the replaced text in the group, the table cell and the notes.
+  std::string content;
+  for (auto& [name, bytes] : pkgtest::ReadZip(dir.filePath("odp/out_places.odp")))
+    if (name == "content.xml") content = bytes;
+  for (const char* text : {"组 集团", "组二 集团", "表 集团", "注 集团"})
+    EXPECT_NE(content.find(text), std::string::npos) << text;
+  EXPECT_EQ(content.find("公司"), std::string::npos);
 }
 
 TEST(PptLibreOffice, LegacyPresentationIsProcessedBothWays) {

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PptFind,
 // Run texts of the first paragraph of shape 0 with their bold attribute, to check the XML shape.
 std::vector<std::pair<std::string, std::string>> Runs(TPPTPresent& p) {
   std::vector<std::pair<std::string, std::string>> out;
-  pugi::xml_node body = p.Model()->Slide(0).shapes[0].body->Node();
+  pugi::xml_node body = p.Model()->Slide(0).texts[0].body->Node();
   for (pugi::xml_node para = body.child("a:p"); para; para = para.next_sibling("a:p"))
     for (pugi::xml_node r = para.child("a:r"); r; r = r.next_sibling("a:r"))
       out.emplace_back(r.child("a:t").child_value(), r.child("a:rPr").attribute("b").value());
@@ -160,7 +160,7 @@ TEST(PptModel, SetTextOverParagraphMarksAndWithNewlines) {
   found = range->Find("Z", false, false, 0);
   found->SetText(QStringLiteral("1\v2\r\n3"));
   EXPECT_EQ(ShapeText(*p, 0, 0), QStringLiteral("a1\v2\r3d"));
-  EXPECT_EQ(p->Model()->Slide(0).shapes[0].body->Paras().size(), 2u);
+  EXPECT_EQ(p->Model()->Slide(0).texts[0].body->Paras().size(), 2u);
 }
 
 TEST(PptModel, FieldCutByAReplacementBecomesText) {
@@ -172,7 +172,7 @@ TEST(PptModel, FieldCutByAReplacementBecomesText) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->ReplaceAll(" 7", "-8", false, false, false, nullptr, nullptr), 1);
   EXPECT_EQ(ShapeText(*p, 0, 0), QStringLiteral("No.-8"));
-  EXPECT_FALSE(p->Model()->Slide(0).shapes[0].body->Node().child("a:p").child("a:fld"));
+  EXPECT_FALSE(p->Model()->Slide(0).texts[0].body->Node().child("a:p").child("a:fld"));
 }
 
 TEST(PptModel, SaveRewritesOnlyChangedSlides) {

@@ -37,6 +37,8 @@ TEST(RuleBuilders, WordRuleHasTheItemsInFlatOrderWithDefaults) {
                      {"页眉页脚", 1, "false"},
                      {"文本框", 1, "true"},
                      {"正文", 1, "true"},
+                     {"脚注尾注", 1, "true"},
+                     {"批注", 1, "false"},
                      {"替换设置", 0, ""},
                      {"原文本", 1, ""},
                      {"区分大小写", 2, "false"},
@@ -56,11 +58,42 @@ TEST(RuleBuilders, WordRuleHasTheItemsInFlatOrderWithDefaults) {
                      {"新图片", 1, ""},
                      {"路径", 2, ""}});
   EXPECT_EQ(rule->Item(2)->ItemIndex, 0);
-  EXPECT_EQ(rule->Item(24)->Kind, TItemKind::Button);
-  EXPECT_EQ(rule->Item(24)->ButtonCaption, "...");
-  EXPECT_EQ(rule->Item(13)->Lines.size(), 37);
-  EXPECT_EQ(rule->Item(16)->Buttons.size(), 4u);
-  EXPECT_EQ(rule->Item(22)->Buttons.size(), 4u);
+  EXPECT_EQ(rule->Item(26)->Kind, TItemKind::Button);
+  EXPECT_EQ(rule->Item(26)->ButtonCaption, "...");
+  EXPECT_EQ(rule->Item(15)->Lines.size(), 37);
+  EXPECT_EQ(rule->Item(18)->Buttons.size(), 4u);
+  EXPECT_EQ(rule->Item(24)->Buttons.size(), 4u);
+}
+
+// The places added after rule files were first written: a new rule starts with its own default,
+// a rule file that does not list one reads it as off.
+TEST(RuleBuilders, LaterScopesStartWithTheirDefaultsAndReadAsOffWhenUnlisted) {
+  struct Row {
+    TRuleKind kind;
+    const char* caption;
+    int index;
+    bool fresh;
+  };
+  const Row rows[] = {{TRuleKind::Word, "脚注尾注", 7, true},
+                      {TRuleKind::Word, "批注", 8, false},
+                      {TRuleKind::PPT, "表格", 4, true},
+                      {TRuleKind::PPT, "组合", 5, true},
+                      {TRuleKind::PPT, "备注", 6, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.caption);
+    auto rule = NewRule(r.kind);
+    const TInspItem* item = FindItem(*rule, "查找范围", QString::fromUtf8(r.caption));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Index(), r.index);
+    EXPECT_EQ(item->Kind, TItemKind::CheckBox);
+    EXPECT_EQ(item->Checked(), r.fresh);
+    EXPECT_EQ(item->ValueWhenUnlisted, std::optional<QString>("false"));
+    EXPECT_EQ(rule->Clone()->Item(r.index)->ValueWhenUnlisted, item->ValueWhenUnlisted);
+  }
+  // The scopes every rule file has always had are read as they are written.
+  auto word = NewRule(TRuleKind::Word);
+  for (const char* caption : {"页眉页脚", "文本框", "正文"})
+    EXPECT_FALSE(FindItem(*word, "查找范围", QString::fromUtf8(caption))->ValueWhenUnlisted);
 }
 
 TEST(RuleBuilders, ExcelRule) {
@@ -93,25 +126,25 @@ TEST(RuleBuilders, ExcelRule) {
 
 TEST(RuleBuilders, PPTRuleHasShadowOnlyOnTheReplacementStyle) {
   auto rule = NewRule(TRuleKind::PPT);
-  ASSERT_EQ(rule->Count(), 19);
+  ASSERT_EQ(rule->Count(), 23);
   EXPECT_EQ(FindItem(*rule, "启用风格", "风格")->Buttons.size(), 4u);
   const TInspItem* style = FindItem(*rule, "新文本带格式", "风格");
   ASSERT_EQ(style->Buttons.size(), 5u);
   EXPECT_EQ(style->Buttons[4].Name, "fsShadow");
-  EXPECT_EQ(style->Index(), 18);
+  EXPECT_EQ(style->Index(), 22);
 }
 
 TEST(FindItem, MatchesCaptionAndParent) {
   auto rule = NewRule(TRuleKind::Word);
-  EXPECT_EQ(FindItem(*rule, "", "大小")->Index(), 13);
-  EXPECT_EQ(FindItem(*rule, "新文本带格式", "大小")->Index(), 20);
-  EXPECT_EQ(FindItem(*rule, "", "大小", 14)->Index(), 20);
-  EXPECT_EQ(FindItem(*rule, "", "大小", -5)->Index(), 13);
-  EXPECT_EQ(FindItem(*rule, "", "大小", 21), nullptr);
+  EXPECT_EQ(FindItem(*rule, "", "大小")->Index(), 15);
+  EXPECT_EQ(FindItem(*rule, "新文本带格式", "大小")->Index(), 22);
+  EXPECT_EQ(FindItem(*rule, "", "大小", 16)->Index(), 22);
+  EXPECT_EQ(FindItem(*rule, "", "大小", -5)->Index(), 15);
+  EXPECT_EQ(FindItem(*rule, "", "大小", 23), nullptr);
   EXPECT_EQ(FindItem(*rule, "<nil>", "大小"), nullptr);
   EXPECT_EQ(FindItem(*rule, "<nil>", "查找范围")->Index(), 3);
   EXPECT_EQ(FindItem(*rule, "原文本带格式", "风格"), nullptr);  // its parent is 启用风格
-  EXPECT_EQ(FindItem(*rule, "启用风格", "风格")->Index(), 16);
+  EXPECT_EQ(FindItem(*rule, "启用风格", "风格")->Index(), 18);
   auto latin = std::make_shared<TInspModel>();
   TInspItem* top = latin->AddText(nullptr, "Group");
   latin->AddText(top, "Item");

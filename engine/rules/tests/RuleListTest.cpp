@@ -263,6 +263,15 @@ TEST(RuleList, HintsOfTheKinds) {
   EXPECT_EQ(HintFor(TRuleKind::PPT, FindItem(*ppt, "启用风格", "风格")), "");
   auto word = NewRule(TRuleKind::Word);
   EXPECT_EQ(HintFor(TRuleKind::Word, FindItem(*word, "新文本带格式", "风格")), "");
+  // The places to search added later explain themselves in one line each.
+  EXPECT_EQ(HintFor(TRuleKind::Word, FindItem(*word, "查找范围", "脚注尾注")),
+            "在脚注和尾注中查找");
+  EXPECT_EQ(HintFor(TRuleKind::Word, FindItem(*word, "查找范围", "批注")), "在批注中查找");
+  EXPECT_EQ(HintFor(TRuleKind::Word, FindItem(*word, "查找范围", "正文")), "");
+  EXPECT_EQ(HintFor(TRuleKind::PPT, FindItem(*ppt, "查找范围", "表格")), "在表格的单元格中查找");
+  EXPECT_EQ(HintFor(TRuleKind::PPT, FindItem(*ppt, "查找范围", "组合")),
+            "在组合内的形状中查找(任意层级)");
+  EXPECT_EQ(HintFor(TRuleKind::PPT, FindItem(*ppt, "查找范围", "备注")), "在幻灯片的备注页中查找");
 }
 
 namespace {

@@ -44,7 +44,8 @@ const char* kDefaultWordElement =
     R"(<Item Caption="基本设置" Value=""><Item Caption="启用" Value="true" />)"
     R"(<Item Caption="替换方式" Value="文本->文本" /></Item>)"
     R"(<Item Caption="查找范围" Value=""><Item Caption="页眉页脚" Value="false" />)"
-    R"(<Item Caption="文本框" Value="true" /><Item Caption="正文" Value="true" /></Item>)"
+    R"(<Item Caption="文本框" Value="true" /><Item Caption="正文" Value="true" />)"
+    R"(<Item Caption="脚注尾注" Value="true" /><Item Caption="批注" Value="false" /></Item>)"
     R"(<Item Caption="替换设置" Value="">)"
     R"(<Item Caption="原文本" Value=""><Item Caption="区分大小写" Value="false" />)"
     R"(<Item Caption="含通配符" Value="false" /></Item>)"
@@ -284,6 +285,93 @@ TEST(ImportRules, ItemsAreMatchedUnderTheirParentOnly) {
   EXPECT_EQ(newSize->ItemIndex, -1);
   EXPECT_EQ(ValueOf(FindItem(*rule, "", "新文本")), "ok");
   EXPECT_EQ(list->Entry(0).Caption, "文本->[ok]");
+}
+
+// Rule files written before the later places to search list none of them and read them as off;
+// files that list them keep what they say; items this program does not know are skipped, as an
+// older program skips the new ones.
+struct LaterScopeCase {
+  const char* name;
+  TRuleKind kind;
+  const char* text;
+  std::vector<std::pair<const char*, bool>> scopes;
+};
+
+void PrintTo(const LaterScopeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LaterScopeTest : public ::testing::TestWithParam<LaterScopeCase> {};
+
+TEST_P(LaterScopeTest, UnlistedReadsAsOffListedAsWritten) {
+  const LaterScopeCase& c = GetParam();
+  auto list = List(c.kind);
+  ASSERT_TRUE(list->ImportRules(QString::fromUtf8(c.text)));
+  ASSERT_EQ(list->Count(), 1);
+  auto rule = list->Entry(0).Rule;
+  for (const auto& [caption, on] : c.scopes)
+    EXPECT_EQ(IsChecked(FindItem(*rule, "查找范围", QString::fromUtf8(caption))), on) << caption;
+  EXPECT_EQ(ValueOf(FindItem(*rule, "", "原文本")), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LaterScopeTest,
+    ::testing::Values(
+        LaterScopeCase{
+            "OldWord",
+            TRuleKind::Word,
+            R"(<propertyitems><PropertyItem Version="1.0" ID="Word">)"
+            R"(<Item Caption="查找范围" Value=""><Item Caption="页眉页脚" Value="true"/>)"
+            R"(</Item><Item Caption="替换设置" Value=""><Item Caption="原文本" Value="x"/>)"
+            R"(</Item></PropertyItem></propertyitems>)",
+            {{"页眉页脚", true},
+             {"文本框", true},
+             {"正文", true},
+             {"脚注尾注", false},
+             {"批注", false}}},
+        LaterScopeCase{
+            "NewWord",
+            TRuleKind::Word,
+            R"(<propertyitems><PropertyItem Version="1.0" ID="Word">)"
+            R"(<Item Caption="查找范围" Value=""><Item Caption="脚注尾注" Value="true"/>)"
+            R"(<Item Caption="批注" Value="true"/><Item Caption="未来的范围" Value="true"/>)"
+            R"(</Item><Item Caption="未来的组" Value="1"><Item Caption="原文本" Value="y"/>)"
+            R"(</Item><Item Caption="替换设置" Value=""><Item Caption="原文本" Value="x"/>)"
+            R"(</Item></PropertyItem></propertyitems>)",
+            {{"页眉页脚", false}, {"脚注尾注", true}, {"批注", true}}},
+        LaterScopeCase{"OldPPT",
+                       TRuleKind::PPT,
+                       R"(<propertyitems><PropertyItem Version="1.0" ID="PPT">)"
+                       R"(<Item Caption="替换设置" Value=""><Item Caption="原文本" Value="x"/>)"
+                       R"(</Item></PropertyItem></propertyitems>)",
+                       {{"表格", false}, {"组合", false}, {"备注", false}}},
+        LaterScopeCase{"NewPPT",
+                       TRuleKind::PPT,
+                       R"(<propertyitems><PropertyItem Version="1.0" ID="PPT">)"
+                       R"(<Item Caption="查找范围" Value=""><Item Caption="表格" Value="true"/>)"
+                       R"(<Item Caption="备注" Value="true"/></Item>)"
+                       R"(<Item Caption="替换设置" Value=""><Item Caption="原文本" Value="x"/>)"
+                       R"(</Item></PropertyItem></propertyitems>)",
+                       {{"表格", true}, {"组合", false}, {"备注", true}}}),
+    [](const ::testing::TestParamInfo<LaterScopeCase>& info) { return info.param.name; });
+
+// What an older program sees in a new file: its rule, which lacks the later items, reads the
+// items it knows and skips the rest.
+TEST(ImportRules, ARuleWithoutTheLaterItemsSkipsThem) {
+  auto source = List(TRuleKind::Word);
+  FindItem(*source->AddRule(), "", "原文本")->SetValue("x");
+  TRuleListModel older;
+  SetupRuleList(older, TRuleKind::Word);
+  older.OnInitNxInspect = [](TInspModel& rule) {
+    rule.AddCheckBox(rule.AddText(nullptr, "查找范围", "", true), "正文", false);
+    rule.AddText(rule.AddText(nullptr, "替换设置", "", true), "原文本");
+  };
+  ASSERT_TRUE(older.ImportRules(WrapRules(source->ExportRules())));
+  ASSERT_EQ(older.Count(), 1);
+  const TInspModel& rule = *older.Entry(0).Rule;
+  EXPECT_EQ(rule.Count(), 4);
+  EXPECT_TRUE(IsChecked(FindItem(rule, "查找范围", "正文")));
+  EXPECT_EQ(ValueOf(FindItem(rule, "", "原文本")), "x");
 }
 
 TEST(ImportRules, CaptionsComeFromTheEditEvent) {

@@ -33,6 +33,9 @@ struct TDocSpec {
   std::string theme;                 // a:fontScheme inner XML; empty = no theme part
   std::string eastAsiaLang;          // settings themeFontLang eastAsia
   int pages = 0;                     // docProps/app.xml Pages, 0 = no app part
+  std::string footnotes;             // children of w:footnotes; empty = no footnotes part
+  std::string endnotes;              // children of w:endnotes
+  std::string comments;              // children of w:comments
 };
 
 inline std::string Part(const std::string& root, const std::string& inner) {
@@ -98,6 +101,23 @@ inline bool MakeDocx(const QString& path, const TDocSpec& spec) {
         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/"
         ">";
     extra.emplace_back("word/styles.xml", Part("w:styles", spec.styles));
+  }
+  struct TNotesPart {
+    const std::string& children;
+    const char* name;  // part, relationship type and root element
+    const char* root;
+  };
+  for (const TNotesPart& n : {TNotesPart{spec.footnotes, "footnotes", "w:footnotes"},
+                              TNotesPart{spec.endnotes, "endnotes", "w:endnotes"},
+                              TNotesPart{spec.comments, "comments", "w:comments"}}) {
+    if (n.children.empty()) continue;
+    const std::string file = std::string(n.name) + ".xml";
+    addRel(n.name, file);
+    types += "<Override PartName=\"/word/" + file +
+             "\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.wordprocessingml." +
+             n.name + "+xml\"/>";
+    extra.emplace_back("word/" + file, Part(n.root, n.children));
   }
   if (!spec.theme.empty()) {
     addRel("theme", "theme/theme1.xml");

@@ -88,6 +88,32 @@ TEST(Readback, PythonDocxSeesTheReplacements) {
   EXPECT_EQ(doc.value("inline_pictures").toInt(), 1);
 }
 
+// Notes and comments replaced under 脚注尾注 and 批注, as python-docx's package reads them back.
+TEST(Readback, PythonDocxSeesReplacedNotesAndComments) {
+  if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx not installed";
+  const QString source = CorpusDir() + "/docx/Complex01.docx";
+  if (!QFile::exists(source)) GTEST_SKIP() << "corpus not found";
+  QTemporaryDir dir;
+  auto rule = WordRule("This is a", "这是");
+  rules::FindItem(*rule, rules::kScope, rules::kScopeNotes)->SetChecked(true);
+  rules::FindItem(*rule, rules::kScope, rules::kScopeComments)->SetChecked(true);
+  const QString out = dir.filePath("out");
+  Process({source}, out, {rule});
+  const QJsonObject doc =
+      PythonRead({out + "/Complex01.docx"}).value(out + "/Complex01.docx").toObject();
+  ASSERT_FALSE(doc.contains("error")) << doc.value("error").toString().toStdString();
+  auto texts = [&](const char* key) {
+    QStringList list;
+    for (const QJsonValue& v : doc.value(key).toArray()) list << v.toString();
+    return list;
+  };
+  EXPECT_TRUE(texts("footnotes").contains(" 这是 footnote."))
+      << texts("footnotes").join("|").toStdString();
+  EXPECT_TRUE(texts("endnotes").contains(" 这是n endnote."))
+      << texts("endnotes").join("|").toStdString();
+  EXPECT_EQ(texts("comments"), QStringList{"这是 comment."});
+}
+
 TEST(Readback, PythonDocxReadsEveryProcessedCorpusDocument) {
   if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx not installed";
   QDir corpus(CorpusDir() + "/docx");

@@ -336,6 +336,38 @@ TEST(RuleEditKinds, HintsFollowTheSelectedItem) {
   EXPECT_EQ(word.lbInspFm1->mmo1->toPlainText(), "");
 }
 
+// The later places to search are check boxes under 查找范围 in the inspector, each with its own
+// one-line hint, starting as a new rule's defaults say.
+TEST(RuleEditKinds, LaterScopesAreShownWithTheirHints) {
+  TWordTextRepForm word;
+  word.lbInspFm1->rztbtn1->click();
+  TPPTTextRepForm ppt;
+  ppt.lbInspFm1->rztbtn1->click();
+  struct Row {
+    TListBoxInspFrame* frame;
+    const char* caption;
+    bool checked;
+    const char* hint;
+  };
+  const Row rows[] = {{word.lbInspFm1, "脚注尾注", true, "在脚注和尾注中查找"},
+                      {word.lbInspFm1, "批注", false, "在批注中查找"},
+                      {ppt.lbInspFm1, "表格", true, "在表格的单元格中查找"},
+                      {ppt.lbInspFm1, "组合", true, "在组合内的形状中查找(任意层级)"},
+                      {ppt.lbInspFm1, "备注", false, "在幻灯片的备注页中查找"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.caption);
+    TInsp* insp = r.frame->Insp();
+    TInspItem* item = Item(insp, "查找范围", r.caption);
+    ASSERT_TRUE(item);
+    auto* box = EditorWidget<QCheckBox>(insp, item);
+    EXPECT_EQ(box->isChecked(), r.checked);
+    insp->setCurrentItem(insp->RowOf(item));
+    EXPECT_EQ(r.frame->mmo1->toPlainText(), QString::fromUtf8(r.hint));
+    box->click();
+    EXPECT_EQ(ValueOf(item), r.checked ? "false" : "true");
+  }
+}
+
 TEST(RuleEditKinds, OneFileHoldsAllKinds) {
   TWordTextRepForm word;
   TExcelTextRepForm excel;
