@@ -185,12 +185,13 @@ pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
   if (auto it = d_->xml.find(part); it != d_->xml.end()) return it->second.get();
   auto bytes = ReadBytes(part, error);
   if (!bytes) return nullptr;
-  auto doc = std::make_unique<pugi::xml_document>();
+  auto doc = std::make_unique<PartXml>();
   QString why;
   if (!ParseXml(*doc, *bytes, &why)) {
     if (error) *error = QStringLiteral("%1: %2").arg(QString::fromStdString(part), why);
     return nullptr;
   }
+  doc->namespaces = CanonicalizeNamespaces(*doc, *bytes);
   return d_->xml.emplace(part, std::move(doc)).first->second.get();
 }
 
@@ -281,7 +282,7 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     if (e.xmlChanged) {
       auto it = d.xml.find(name);
       if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
-      serialized.push_back(SerializeXml(*it->second));
+      serialized.push_back(SerializePart(*it->second));
       src = zip_source_buffer(za, serialized.back().data(), serialized.back().size(), 0);
       fresh = true;
     } else if (e.replaced) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package/Package.h"
+#include "package/XmlNamespaces.h"
 
 namespace pkg {
 
@@ -29,7 +30,7 @@ struct Package::Impl {
   zip_t* zip = nullptr;
   std::vector<std::string> order;  // archive order, added entries at the end
   std::unordered_map<std::string, PackageEntry> entries;
-  std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> xml;
+  std::unordered_map<std::string, std::unique_ptr<PartXml>> xml;  // engines' prefixes
   std::unordered_map<std::string, std::vector<Relationship>> rels;
   bool changed = false;
 };
