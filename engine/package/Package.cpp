@@ -233,13 +233,14 @@ pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
     if (error) *error = TooLargeError();
     return nullptr;
   }
-  auto doc = std::make_unique<pugi::xml_document>();
+  auto doc = std::make_unique<PartXml>();
   QString why;
   if (!ParseXml(*doc, *bytes, &why)) {
     if (error) *error = QStringLiteral("部件 %1 %2").arg(QString::fromStdString(part), why);
     return nullptr;
   }
   d_->charged += tree;
+  doc->namespaces = CanonicalizeNamespaces(*doc, *bytes);
   return d_->xml.emplace(part, std::move(doc)).first->second.get();
 }
 
@@ -328,7 +329,7 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     if (e.xmlChanged) {
       auto it = d.xml.find(name);
       if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
-      src = DeflatedSource(za, DeflatePart(SerializeXml(*it->second), DeflateLevelFor(name)));
+      src = DeflatedSource(za, DeflatePart(SerializePart(*it->second), DeflateLevelFor(name)));
       method = ZIP_CM_DEFLATE;
     } else if (e.replaced && IsCompressedMedia(name, e.bytes)) {
       // Already-compressed pictures gain nothing from deflate.

@@ -10,6 +10,7 @@
 
 #include "package/FileReplace.h"
 #include "package/Package.h"
+#include "package/XmlNamespaces.h"
 
 namespace pkg {
 
@@ -31,7 +32,7 @@ struct Package::Impl {
   FileStamp sourceStamp;           // the source file as it was when opened
   std::vector<std::string> order;  // archive order, added entries at the end
   std::unordered_map<std::string, PackageEntry> entries;
-  std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> xml;
+  std::unordered_map<std::string, std::unique_ptr<PartXml>> xml;  // engines' prefixes
   std::unordered_map<std::string, std::vector<Relationship>> rels;
   bool changed = false;
   std::uint64_t budget = 0;   // the file's memory budget, fixed when it was opened

@@ -1,0 +1,49 @@
+#pragma once
+// XML namespaces are bound by URI, not by prefix, yet the engines find elements by qualified
+// names ("w:body", "a:t", unprefixed SpreadsheetML). A part written by another producer may bind
+// the same namespaces to other prefixes ("ns0:body") or as the default namespace. Such a part is
+// brought to the prefixes the engines use when it is parsed, and written back with the part's own
+// prefixes when it is serialised. A part that already uses those prefixes is left exactly as it
+// is (the common case costs one scan of its bytes for declarations).
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pkg {
+
+// What writing a part back needs: per namespace, the prefix the engines use and the prefix the
+// part used. Empty when the part needed no renaming.
+struct NamespaceRestore {
+  struct Binding {
+    std::string uri;
+    std::string enginePrefix;      // element prefix in the parsed tree ("" = unprefixed)
+    std::string engineAttrPrefix;  // attribute prefix in the parsed tree (never "")
+    std::string partPrefix;        // element prefix of the part ("" = default namespace)
+    std::string partAttrPrefix;    // attribute prefix of the part (never "")
+  };
+  std::vector<Binding> bindings;
+  // Every declaration of the part (prefix, URI; prefix "" = default), first one per prefix, so
+  // that prefixes named inside attribute values (mc:Ignorable) stay declared.
+  std::vector<std::pair<std::string, std::string>> declarations;
+  bool Empty() const { return bindings.empty(); }
+};
+
+// Renames the elements and attributes of a parsed part to the engines' prefixes. `source` is the
+// part's text, scanned first so that a part with the usual prefixes is not walked at all.
+NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc, std::string_view source);
+
+// Serialises a parsed part with the prefixes it was read with (new elements take the prefix the
+// part binds for their namespace).
+std::string SerializeWithPartPrefixes(const pugi::xml_document& doc,
+                                      const NamespaceRestore& restore);
+
+// A parsed part together with what writing it back needs.
+struct PartXml : pugi::xml_document {
+  NamespaceRestore namespaces;
+};
+
+// Serialises a parsed part as the package writes it.
+std::string SerializePart(const PartXml& part);
+
+}  // namespace pkg
