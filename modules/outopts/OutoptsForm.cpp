@@ -1,5 +1,6 @@
 #include "OutoptsForm.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>

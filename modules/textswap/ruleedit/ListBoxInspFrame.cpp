@@ -1,11 +1,14 @@
 #include "ListBoxInspFrame.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPalette>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 
 #include "rules/RuleFile.h"
@@ -137,14 +140,14 @@ void TListBoxInspFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void TListBoxInspFrame::FitHintMemo() {
-  const QString text = mmo1->toPlainText();
-  if (text.isEmpty()) return;
-  const int margin = static_cast<int>(mmo1->document()->documentMargin());
-  const int width = mmo1->viewport()->width() - 2 * margin;
-  if (width <= 0) return;
-  const QRect bounds =
-      mmo1->fontMetrics().boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
-  const int needed = bounds.height() + 2 * margin + 2 * mmo1->frameWidth();
+  QTextDocument* doc = mmo1->document();
+  if (doc->isEmpty() || mmo1->viewport()->width() <= 0) return;
+  // The lines as the memo itself wraps them at its width; a line only partly in sight counts as
+  // cut, so a pixel of slack.
+  qreal lines = 0;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+    lines += doc->documentLayout()->blockBoundingRect(block).height();
+  const int needed = qCeil(lines + 2 * doc->documentMargin()) + 2 * mmo1->frameWidth() + 1;
   const QList<int> sizes = nxspltr1->sizes();
   if (sizes.size() != 2 || sizes[1] >= needed) return;
   const int total = sizes[0] + sizes[1];
