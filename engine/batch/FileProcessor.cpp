@@ -5,6 +5,7 @@
 
 #include "excel/ExcelTextRep.h"
 #include "ppt/PPTTextRep.h"
+#include "rules/DocumentKinds.h"
 #include "word/WordTextRep.h"
 
 namespace batch {
@@ -22,11 +23,7 @@ const run::TRules& TKindRules::Of(rules::TRuleKind kind) const {
 }
 
 std::optional<rules::TRuleKind> KindOfPath(const QString& path) {
-  const QString ext = QFileInfo(path).suffix().toLower();
-  if (ext == QLatin1String("doc") || ext == QLatin1String("docx")) return rules::TRuleKind::Word;
-  if (ext == QLatin1String("xls") || ext == QLatin1String("xlsx")) return rules::TRuleKind::Excel;
-  if (ext == QLatin1String("ppt") || ext == QLatin1String("pptx")) return rules::TRuleKind::PPT;
-  return std::nullopt;
+  return rules::KindOfPath(path);
 }
 
 TFileProcessor::TFileProcessor(const TKindRules& rules, const run::Json* saveOptions)

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "excel/Workbook.h"
+#include "rules/DocumentKinds.h"
 
 #ifdef WB_HAVE_LEGACY
 #include "legacy/LegacyConvert.h"
@@ -156,7 +157,8 @@ bool TExcelBook::CloseBook(bool saveFirst) {
 }
 
 bool TExcelBook::SaveTo(xlsx::TWorkbook& wb, const QString& path, QString* error) {
-  if (EndsWithNoCase(path, ".xlsx")) return wb.Save(path, error);
+  // Every package type (.xlsx, .xlsm, templates) is written as it is; only .xls is converted.
+  if (!EndsWithNoCase(path, ".xls")) return wb.Save(path, error);
 #ifdef WB_HAVE_LEGACY
   // .xls: the workbook is written as OOXML first (into the working copy of a legacy file, or a
   // private folder) and converted to the target.
@@ -211,9 +213,8 @@ bool TExcelBook::SaveAs(const QString& path) {
     ErrMsg = kAlreadyClosed;
     return false;
   }
-  // Only the two workbook formats are written; any other ending is refused rather than
-  // reported as saved.
-  if (!EndsWithNoCase(path, ".xls") && !EndsWithNoCase(path, ".xlsx")) {
+  // Only workbook types are written; any other ending is refused rather than reported as saved.
+  if (rules::KindOfPath(path) != rules::TRuleKind::Excel) {
     ErrMsg = QStringLiteral("Unsupported file format: %1").arg(path);
     return false;
   }

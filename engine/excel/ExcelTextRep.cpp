@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "excel/ExcelOP.h"
+#include "rules/DocumentKinds.h"
+#include "rules/DocumentKinds.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ TExcelTextRep::~TExcelTextRep() {
 }
 
 const run::TKindTraits& TExcelTextRep::Traits() const {
-  static const run::TKindTraits traits{{QStringLiteral(".xls"), QStringLiteral(".xlsx")},
+  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::Excel),
                                        false,
                                        run::TKindTraits::TSaveWhen::Changed,
                                        false,

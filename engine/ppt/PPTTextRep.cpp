@@ -1,6 +1,7 @@
 #include "ppt/PPTTextRep.h"
 
 #include "ppt/PPTOP.h"
+#include "rules/DocumentKinds.h"
 #include "ppt/Presentation.h"
 
 TPPTTextRep::TPPTTextRep() : app_(std::make_unique<TPPTApp>(false, false)) {}
@@ -10,7 +11,7 @@ TPPTTextRep::~TPPTTextRep() {
 }
 
 const run::TKindTraits& TPPTTextRep::Traits() const {
-  static const run::TKindTraits traits{{QStringLiteral(".ppt"), QStringLiteral(".pptx")},
+  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::PPT),
                                        true,
                                        run::TKindTraits::TSaveWhen::Always,
                                        false,

@@ -3,6 +3,8 @@
 #include <QChar>
 #include <vector>
 
+#include "rules/DocumentKinds.h"
+
 namespace run {
 namespace {
 
@@ -131,7 +133,7 @@ QStringList SplitMasks(const QString& text) {
 }
 
 QStringList DefaultMasks() {
-  return {"*.doc", "*.docx", "*.xls", "*.xlsx", "*.ppt", "*.pptx"};
+  return rules::DocumentMasks();
 }
 
 }  // namespace run

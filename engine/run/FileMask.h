@@ -18,7 +18,7 @@ bool MatchesAnyMask(const QString& name, const QStringList& masks);
 // "*.docx;*.xlsx" -> {"*.docx", "*.xlsx"}: split at ";", trimmed, empty entries dropped.
 QStringList SplitMasks(const QString& text);
 
-// The six document types.
+// Every document type the engines process.
 QStringList DefaultMasks();
 
 }  // namespace run

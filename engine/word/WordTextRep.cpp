@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "rules/DocumentKinds.h"
+#include "rules/DocumentKinds.h"
 #include "word/WordOP.h"
 
 TWordTextRep::TWordTextRep() {
@@ -18,7 +20,7 @@ void TWordTextRep::NewApp() {
 }
 
 const run::TKindTraits& TWordTextRep::Traits() const {
-  static const run::TKindTraits traits{{QStringLiteral(".doc"), QStringLiteral(".docx")},
+  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::Word),
                                        true,
                                        run::TKindTraits::TSaveWhen::ChangedOrElsewhere,
                                        true,

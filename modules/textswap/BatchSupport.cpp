@@ -6,17 +6,12 @@
 #include <common/CommonIntf.h>
 #include <common/FileSize.h>
 
+#include "rules/DocumentKinds.h"
+
 namespace textswap {
 
 std::optional<rules::TRuleKind> KindOfPath(const QString& path) {
-  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot < 0) return std::nullopt;
-  const QString ext = name.mid(dot).toLower();
-  if (ext == QLatin1String(".doc") || ext == QLatin1String(".docx")) return rules::TRuleKind::Word;
-  if (ext == QLatin1String(".xls") || ext == QLatin1String(".xlsx")) return rules::TRuleKind::Excel;
-  if (ext == QLatin1String(".ppt") || ext == QLatin1String(".pptx")) return rules::TRuleKind::PPT;
-  return std::nullopt;
+  return rules::KindOfPath(path);
 }
 
 bool FileExists(const QString& path) {

@@ -11,7 +11,7 @@ class QWidget;
 namespace textswap {
 
 // The document kind of a path from its extension (from the last dot of the file name, letter
-// case ignored): .doc/.docx Word, .xls/.xlsx Excel, .ppt/.pptx PowerPoint; none otherwise.
+// case ignored), as rules::KindOfPath decides it for the whole program.
 std::optional<rules::TRuleKind> KindOfPath(const QString& path);
 
 // Whether a file (not a folder) exists at `path`; symbolic links are followed.

@@ -13,6 +13,7 @@
 #include "ProcessList.h"
 #include "RuleStore.h"
 #include "run/OutputPlan.h"
+#include "rules/DocumentKinds.h"
 
 namespace textswap {
 
@@ -95,9 +96,7 @@ void TTextswapMod::InitSelf() {
       for (QWidget* form : forms) handles->AddForm(form);
   }
   if (list) {
-    list->SetFileTypes({QStringLiteral("*.doc=Word2003"), QStringLiteral("*.docx=Word2007"),
-                        QStringLiteral("*.xls=Excel2003"), QStringLiteral("*.xlsx=Excel2007"),
-                        QStringLiteral("*.ppt=PPT2003"), QStringLiteral("*.pptx=PPT2007")});
+    list->SetFileTypes(rules::DocumentTypeEntries());
   }
   if (auto toolstrip = keystone::TryGet<common::IToolstrip>()) {
     toolstrip->SetSpacerWidth(5);

@@ -106,7 +106,7 @@ TEST_F(ExcelTextRep, NoRowAndForeignExtensionsGiveAnEmptyResult) {
   bool logged = false;
   rep.ProcessFile(0, nullptr, result, nullptr, {}, [&](auto&&...) { logged = true; });
   EXPECT_EQ(result, Json::object());
-  for (const char* name : {"x.xlsm", "x.txt", "xlsx", "x.xls.bak"}) {
+  for (const char* name : {"x.ods", "x.txt", "xlsx", "x.xls.bak"}) {
     const QString p = dir.filePath(name);
     QFile(p).open(QIODevice::WriteOnly);
     auto o = RunFile(rep, p, {RuleSpec{}}, nullptr);

@@ -5,6 +5,11 @@
   office_fixture.py text FILE.(docx|xlsx|pptx)          prints the text, one paragraph or cell a line
   office_fixture.py replace FILE OLD NEW                replaces OLD in the text parts, in place
   office_fixture.py digest FILE                         SHA-256 of a zip with its entry times zeroed
+  office_fixture.py retype SRC OUT                      SRC (.docx/.xlsx/.pptx) as OUT's type
+                                                        (.docm .dotx .dotm .xlsm .xltx .xltm .pptm
+                                                        .potx .ppsx) with a vbaProject.bin part
+  office_fixture.py entries FILE                        "name sha256" of every zip entry
+  office_fixture.py cat FILE NAME                       one zip entry's bytes
 """
 import hashlib
 import os
@@ -126,10 +131,66 @@ def digest(path):
     print(hashlib.sha256(bytes(data)).hexdigest())
 
 
+MAIN_TYPES = {
+    ".docm": "application/vnd.ms-word.document.macroEnabled.main+xml",
+    ".dotx": "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+    ".dotm": "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+    ".xlsm": "application/vnd.ms-excel.sheet.macroEnabled.main+xml",
+    ".xltx": "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml",
+    ".xltm": "application/vnd.ms-excel.template.macroEnabled.main+xml",
+    ".pptm": "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml",
+    ".potx": "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml",
+    ".ppsx": "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml",
+}
+MAIN_PARTS = {".do": "word/document.xml", ".xl": "xl/workbook.xml", ".pp": "ppt/presentation.xml",
+              ".po": "ppt/presentation.xml"}
+VBA_REL = "http://schemas.microsoft.com/office/2006/relationships/vbaProject"
+
+
+def retype(src, out):
+    ext = os.path.splitext(out)[1].lower()
+    main_part = MAIN_PARTS[ext[:3]]
+    folder, name = main_part.rsplit("/", 1)
+    rels_name = "%s/_rels/%s.rels" % (folder, name)
+    # Not a real VBA project, but bytes no engine may touch: a compound-file header and noise.
+    vba = bytes.fromhex("d0cf11e0a1b11ae1") + bytes(range(256)) * 4
+    with zipfile.ZipFile(src) as zin, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == "[Content_Types].xml":
+                xml = data.decode("utf-8")
+                xml = re.sub(r'(PartName="/%s" ContentType=")[^"]*' % re.escape(main_part),
+                             lambda m: m.group(1) + MAIN_TYPES[ext], xml)
+                if MAIN_TYPES[ext] not in xml:
+                    sys.exit("no main part override in " + src)
+                xml = xml.replace("</Types>", '<Default Extension="bin" '
+                                  'ContentType="application/vnd.ms-office.vbaProject"/></Types>')
+                data = xml.encode("utf-8")
+            elif item.filename == rels_name:
+                data = data.replace(b"</Relationships>", (
+                    '<Relationship Id="rIdVba1" Type="%s" Target="vbaProject.bin"/>'
+                    "</Relationships>" % VBA_REL).encode())
+            zout.writestr(item, data)
+        zout.writestr(folder + "/vbaProject.bin", vba)
+
+
+def entries(path):
+    with zipfile.ZipFile(path) as z:
+        for info in z.infolist():
+            print(info.filename, hashlib.sha256(z.read(info.filename)).hexdigest())
+
+
 def main():
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "make":
         make(args[0], args[1:])
+    elif cmd == "retype":
+        retype(args[0], args[1])
+    elif cmd == "entries":
+        entries(args[0])
+    elif cmd == "cat":
+        with zipfile.ZipFile(args[0]) as z:
+            sys.stdout.buffer.write(z.read(args[1]))
     elif cmd == "text":
         text(args[0])
     elif cmd == "replace":

@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"wrong_extension",
                     [](const QString& d, const QString& s, run::Json&) {
-                      QFile::copy(s, d + "/deck.pptm");
-                      return d + "/deck.pptm";
+                      QFile::copy(s, d + "/deck.odp");
+                      return d + "/deck.odp";
                     },
                     "", false, ""},
         FailureCase{"missing_file",

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MaskList, SplitsTrimsAndDropsEmpty) {
   EXPECT_EQ(run::SplitMasks(" *.docx; ;*.xlsx;"), QStringList({"*.docx", "*.xlsx"}));
-  EXPECT_EQ(run::DefaultMasks().size(), 6);
+  EXPECT_EQ(run::DefaultMasks(), QStringList({"*.doc", "*.docx", "*.docm", "*.dotx", "*.dotm",
+                                              "*.xls", "*.xlsx", "*.xlsm", "*.xltx", "*.xltm",
+                                              "*.ppt", "*.pptx", "*.pptm", "*.potx", "*.ppsx"}));
   EXPECT_TRUE(run::MatchesAnyMask("a.PPTX", run::DefaultMasks()));
   EXPECT_FALSE(run::MatchesAnyMask("a.txt", run::DefaultMasks()));
 }

@@ -68,7 +68,7 @@ TEST_F(TextRepTest, NoRowOrOtherExtensionGivesEmptyResult) {
   QStringList lines;
   engine_.ProcessFile(0, nullptr, result, nullptr, {}, {});
   EXPECT_TRUE(result.is_object() && result.empty());
-  for (const char* name : {"a.docm", "a.txt", "noext"}) {
+  for (const char* name : {"a.odt", "a.txt", "noext"}) {
     QString path = Doc(name, ThreeTimes());
     Outcome o = Run(path, {WordRule("公司", "集团")});
     EXPECT_TRUE(o.result.empty()) << name;

@@ -74,14 +74,17 @@ TEST_P(Kinds, FromTheLastDotIgnoringCase) {
   EXPECT_EQ(kind ? static_cast<int>(*kind) : -1, c.kind) << c.path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Kinds,
-                         ::testing::Values(KindCase{"/a/b.doc", 0}, KindCase{"/a/b.DOCX", 0},
-                                           KindCase{"/a/b.xls", 1}, KindCase{"/a/b.Xlsx", 1},
-                                           KindCase{"/a/b.ppt", 2}, KindCase{"/a/b.pptx", 2},
-                                           KindCase{"/a/b.txt", -1}, KindCase{"/a/b.docx.txt", -1},
-                                           KindCase{"/a/b.txt.docx", 0}, KindCase{"/a.docx/b", -1},
-                                           KindCase{"/a/docx", -1}, KindCase{"", -1},
-                                           KindCase{"/a/报告.pptx", 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kinds,
+    ::testing::Values(KindCase{"/a/b.doc", 0}, KindCase{"/a/b.DOCX", 0}, KindCase{"/a/b.xls", 1},
+                      KindCase{"/a/b.Xlsx", 1}, KindCase{"/a/b.ppt", 2}, KindCase{"/a/b.pptx", 2},
+                      KindCase{"/a/b.docm", 0}, KindCase{"/a/b.DOTX", 0}, KindCase{"/a/b.dotm", 0},
+                      KindCase{"/a/b.xlsm", 1}, KindCase{"/a/b.xltx", 1}, KindCase{"/a/b.Xltm", 1},
+                      KindCase{"/a/b.pptm", 2}, KindCase{"/a/b.potx", 2}, KindCase{"/a/b.ppsx", 2},
+                      KindCase{"/a/b.docb", -1}, KindCase{"/a/b.odt", -1}, KindCase{"/a/b.txt", -1},
+                      KindCase{"/a/b.docx.txt", -1}, KindCase{"/a/b.txt.docx", 0},
+                      KindCase{"/a.docx/b", -1}, KindCase{"/a/docx", -1}, KindCase{"", -1},
+                      KindCase{"/a/报告.pptx", 2}));
 
 // A copy of /bin/sleep under `name`, started and running.
 struct TSleeper {
