@@ -34,7 +34,7 @@ inline pkgtest::Entries OrdersBook() {
            "<v>0</v></c></row>"
            "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>5</v></c><c r=\"B4\"><f>SUBTOTAL(109,Orders[Sales])"
            "</f><v>300</v></c><c r=\"C4\"><f>SUBTOTAL(109,Orders[Cost])</f><v>150</v></c>"
-           "<c r=\"D4\"><f>SUM([Margin])</f><v>150</v></c><c r=\"F4\"><f>Other!A1</f><v>300</v>"
+           "<c r=\"D4\"><f>SUM([Margin])</f><v>150</v></c><c r=\"F4\"><f>Other!A1</f><v>450</v>"
            "</c></row>"},
       {"Other",
        "<row r=\"1\"><c r=\"A1\"><f>SUM(Orders[Sales])+SUM(orders[[#Data],[Cost]])</f>"
