@@ -25,7 +25,8 @@ struct TOptionWord {
 std::optional<TOptionWord> SplitOptionWord(const QString& arg) {
   static const std::map<QString, QString> longNames = {
       {"rules", "r"}, {"outtype", "t"}, {"suffix", "s"},    {"outdir", "d"},
-      {"mask", "m"},  {"jobs", "j"},    {"recursive", "R"}, {"help", "h"}};
+      {"mask", "m"},  {"jobs", "j"},    {"recursive", "R"}, {"help", "h"},
+      {"max-memory", "max-memory"}};
   TOptionWord word;
   if (!arg.startsWith(QLatin1String("--"))) {
     word.name = arg.mid(1, 1);
@@ -64,6 +65,24 @@ bool CheckComplete(TCliOptions& o, bool typeGiven, QString* error) {
 }
 
 }  // namespace
+
+bool ParseMemorySize(const QString& text, std::uint64_t* bytes) {
+  QString digits = text.trimmed().toUpper();
+  if (digits.endsWith(u'B')) digits.chop(1);
+  int shift = 0;
+  if (digits.endsWith(u'K'))
+    shift = 10;
+  else if (digits.endsWith(u'M'))
+    shift = 20;
+  else if (digits.endsWith(u'G'))
+    shift = 30;
+  if (shift != 0) digits.chop(1);
+  bool ok = false;
+  const qulonglong value = digits.toULongLong(&ok);
+  if (!ok || value == 0 || value > (~0ull >> (shift + 1))) return false;
+  *bytes = static_cast<std::uint64_t>(value) << shift;
+  return true;
+}
 
 run::Json TCliOptions::SaveOptions() const {
   run::Json record = run::Json::object();
@@ -114,6 +133,12 @@ bool ParseArguments(const QStringList& args, TCliOptions* options, QString* erro
          return ParseInt(v, 1, 1024, &o.jobs) ||
                 fail(QStringLiteral("并行数 (-j) 必须是 1 到 1024 的整数：%1").arg(v));
        }},
+      {"max-memory",
+       [&](const QString& v) {
+         return ParseMemorySize(v, &o.maxMemory) ||
+                fail(QStringLiteral("内存上限 (--max-memory) 必须是正的字节数，可带 K、M 或 G：%1")
+                         .arg(v));
+       }},
   };
   bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -161,10 +186,13 @@ QString HelpText() {
       "                         2 保存到指定目录。\n"
       "  -s, --suffix 后缀      保存方式 1 的文件名后缀，默认 \"_改\"。\n"
       "  -d, --outdir 目录      保存方式 2 的目录，不存在时自动创建；只给 -d 时即为方式 2。\n"
+      "                         搜索的文件夹的子文件夹结构保留在该目录下；同名输出自动编号。\n"
       "  -R, --recursive        搜索文件夹时包括子文件夹。\n"
       "  -m, --mask 类型        文件夹中要处理的文件类型，以分号分隔，如 \"*.docx;*.xlsx\"；\n"
       "                         默认六种文档类型。支持 * ? [a-z] [!abc]，不区分大小写。\n"
       "  -j, --jobs N           同时处理的文件数，默认等于处理器数。\n"
+      "      --max-memory 大小  本次运行可用的内存，如 2G、512M，由同时处理的文件平分；\n"
+      "                         默认为物理内存的四分之一。超出份额的文件以\"文件过大\"失败。\n"
       "  -h, --help             显示本帮助。\n"
       "\n"
       "路径可以是文件或文件夹。结果按输入顺序输出到标准输出；进度显示在终端的标准错误上。\n"

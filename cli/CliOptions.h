@@ -2,6 +2,7 @@
 // Command line of textswap.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 #include "run/RunSupport.h"
 
@@ -15,6 +16,9 @@ struct TCliOptions {
   bool recursive = false;
   QStringList masks;  // empty: the six document types
   int jobs = 0;       // 0: one per processor
+  // Memory for the whole run in bytes, shared by the files processed at a time; 0: a quarter of
+  // physical memory.
+  std::uint64_t maxMemory = 0;
   QStringList paths;
   bool help = false;
 
@@ -24,6 +28,9 @@ struct TCliOptions {
 
 // Parses the arguments after the program name. False with a message naming the problem.
 bool ParseArguments(const QStringList& args, TCliOptions* options, QString* error);
+
+// "512M", "2G", "65536": bytes with an optional K, M or G (powers of 1024); false when malformed.
+bool ParseMemorySize(const QString& text, std::uint64_t* bytes);
 
 QString HelpText();
 

@@ -7,12 +7,15 @@
 #include <QThread>
 #include <cstdio>
 
-#include "BatchRun.h"
 #include "CliOptions.h"
-#include "FileCollect.h"
-#include "FileMask.h"
-#include "FileProcessor.h"
-#include "RuleSet.h"
+#include "batch/BatchRun.h"
+#include "batch/FileCollect.h"
+#include "batch/FileProcessor.h"
+#include "batch/RuleSet.h"
+#include "run/FileMask.h"
+#include "run/OutputPlan.h"
+#include "package/MemoryBudget.h"
+#include "legacy/OfficeBridge.h"
 
 namespace {
 
@@ -64,8 +67,9 @@ int main(int argc, char** argv) {
     return kAllSucceeded;
   }
 
-  cli::TRuleTexts rules;
-  if (!cli::LoadRuleFiles(options.ruleFiles, &rules, &error)) return UsageError(error);
+  batch::TRuleTexts ruleTexts;
+  if (!batch::LoadRuleFiles(options.ruleFiles, &ruleTexts, &error)) return UsageError(error);
+  const batch::TKindRules rules = batch::ReadKindRules(ruleTexts);
 
   const run::Json saveOptions = options.SaveOptions();
   if (options.outType == 2) {
@@ -76,36 +80,56 @@ int main(int argc, char** argv) {
   }
 
   const QStringList masks =
-      options.masks.isEmpty() ? cli::DefaultMasks() : cli::SplitMasks(options.masks.join(u';'));
-  const cli::TCollected collected = cli::CollectFiles(options.paths, masks, options.recursive);
+      options.masks.isEmpty() ? run::DefaultMasks() : run::SplitMasks(options.masks.join(u';'));
+  const batch::TCollected collected = batch::CollectFiles(options.paths, masks, options.recursive);
   for (const QString& path : collected.skipped)
     Print(stderr, QStringLiteral("textswap: 跳过（不在 -m 指定的文件类型中）：%1\n").arg(path));
 
+  // Every output of the run gets its own path: sub-folders of a walked folder are kept under the
+  // output folder, and names that still meet are numbered.
+  run::TOutputPlan plan(&saveOptions);
+  std::vector<batch::TBatchItem> items;
   QStringList files, targets;
-  for (const QString& path : collected.files) {
-    if (QFileInfo::exists(path) && !cli::KindOfPath(path)) {
+  for (qsizetype i = 0; i < collected.files.size(); ++i) {
+    const QString& path = collected.files[i];
+    if (QFileInfo::exists(path) && !batch::KindOfPath(path)) {
       Print(stderr, QStringLiteral("textswap: 跳过（不支持的文件类型）：%1\n").arg(path));
       continue;
     }
+    const run::SaveTarget target = plan.Plan(path, collected.subFolders.value(i));
+    items.push_back({path, target});
     files << path;
-    targets << run::ResolveSaveTarget(path, &saveOptions).path;
+    targets << (target.folderMissing ? QString() : target.path);
   }
-  if (files.isEmpty()) {
+  if (items.empty()) {
     Print(stderr, QStringLiteral("textswap: 没有要处理的文件\n"));
     return kAllSucceeded;
   }
 
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
-  Progress progress(static_cast<int>(files.size()));
+  pkg::SetFileMemoryBudget(options.maxMemory > 0 ? options.maxMemory / static_cast<unsigned>(jobs)
+                                                 : pkg::DefaultFileMemoryBudget(jobs));
+  legacy::SetOfficeLimit(jobs);  // one resident LibreOffice per worker at most
+  Progress progress(static_cast<int>(items.size()));
   bool anyFailed = false;
   progress.Draw(0);
-  cli::RunBatch(
-      files, cli::GroupDependentFiles(files, targets), jobs,
-      [&] { return std::make_unique<cli::TFileProcessor>(rules, saveOptions); },
-      [&](int index, const cli::TFileOutcome& outcome) {
+  batch::RunBatch(
+      items, batch::GroupDependentFiles(files, targets), jobs,
+      [&] { return std::make_unique<batch::TFileProcessor>(rules, &saveOptions); },
+      [&](int index, const run::TOutcome& outcome) {
         progress.Clear();
-        for (const QString& line : outcome.lines) Print(stdout, line + u'\n');
-        anyFailed = anyFailed || !outcome.ok;
+        const QString& path = items[static_cast<size_t>(index)].path;
+        if (outcome.HasLine()) {
+          Print(stdout, outcome.LogLine() + u'\n');
+        } else {
+          // Every file of the six types ends with a line; none means no engine could take it.
+          Print(stdout, run::FormatLog(QStringLiteral("[失败] 未知错误: %s"), {path}) + u'\n');
+        }
+        if (!outcome.reason.isEmpty())
+          Print(stderr, QStringLiteral("textswap: %1：%2\n").arg(path, outcome.reason));
+        if (!outcome.note.isEmpty())
+          Print(stderr, QStringLiteral("textswap: %1：%2\n").arg(path, outcome.note));
+        anyFailed = anyFailed || !outcome.Succeeded();
         progress.Draw(index + 1);
       });
   progress.Clear();

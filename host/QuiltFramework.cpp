@@ -2,6 +2,8 @@
 
 #include <keystone/Factory.h>
 
+#include "Translations.h"
+
 std::unique_ptr<TQuiltApp> QuiltApp = std::make_unique<TQuiltApp>();
 
 TQuiltApp::TQuiltApp() : mgr_(std::make_unique<keystone::TModuleMgr>()) {}
@@ -14,7 +16,9 @@ TQuiltApp::~TQuiltApp() {
 }
 
 void TQuiltApp::Initialize(int& argc, char** argv) {
-  if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
+  if (QApplication::instance()) return;
+  app_ = std::make_unique<QApplication>(argc, argv);
+  InstallChineseTranslations(app_.get());
 }
 
 void TQuiltApp::Run() {

@@ -15,7 +15,7 @@ class TQuiltApp {
   TQuiltApp(const TQuiltApp&) = delete;
   TQuiltApp& operator=(const TQuiltApp&) = delete;
 
-  // Creates the user-interface application.
+  // Creates the user-interface application, with Qt's own texts in Chinese.
   void Initialize(int& argc, char** argv);
   void SetMainFormOnTaskBar(bool value) { mainFormOnTaskBar_ = value; }
   // Creates a form; the first one becomes the main form.

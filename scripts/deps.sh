@@ -5,11 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ make pkg-config ccache
-  qt6-base-dev libgl-dev
-  nlohmann-json3-dev libpugixml-dev libzip-dev zlib1g-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
+  nlohmann-json3-dev libpugixml-dev libzip-dev libdeflate-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-docx python3-openpyxl python3-pptx
-  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui python3-uno
   fonts-noto-cjk xvfb xauth zip unzip x11-apps
 )
 

@@ -6,48 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "BatchRun.h"
 #include "CliOptions.h"
-#include "FileCollect.h"
-#include "FileMask.h"
 #include "FixtureTools.h"
+#include "batch/BatchRun.h"
+#include "batch/FileCollect.h"
+#include "run/FileMask.h"
 
 namespace {
-
-struct MaskCase {
-  const char* name;
-  const char* mask;
-  bool match;
-};
-void PrintTo(const MaskCase& c, std::ostream* os) {
-  *os << c.name << " ~ " << c.mask;
-}
-
-class Masks : public ::testing::TestWithParam<MaskCase> {};
-
-TEST_P(Masks, MatchWholeNameIgnoringCase) {
-  const MaskCase& c = GetParam();
-  EXPECT_EQ(cli::MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Masks,
-    ::testing::Values(
-        MaskCase{"A.DOC", "*.doc", true}, MaskCase{"a.docx", "*.doc", false},
-        MaskCase{"a.doc", "*.docx", false}, MaskCase{"报告.docx", "*.DOCX", true},
-        MaskCase{".hidden.xlsx", "*.xlsx", true}, MaskCase{"a1.ppt", "a?.ppt", true},
-        MaskCase{"a.ppt", "a?.ppt", false}, MaskCase{"r7.doc", "r[0-9].doc", true},
-        MaskCase{"rx.doc", "r[0-9].doc", false}, MaskCase{"rx.doc", "r[!0-9].doc", true},
-        MaskCase{"r7.doc", "r[!0-9].doc", false}, MaskCase{"B.doc", "[a-c].doc", true},
-        MaskCase{"b.doc", "[A-C].doc", true}, MaskCase{"d.doc", "[abc].doc", false},
-        MaskCase{"[x.doc", "[x.doc", true}, MaskCase{"abcabc.doc", "*abc.doc", true},
-        MaskCase{"a.b.c.xlsx", "*.*.xlsx", true}, MaskCase{"", "*", true}, MaskCase{"x", "", false},
-        MaskCase{"aaa", "*a*a*a*", true}, MaskCase{"aa", "*a*a*a*", false}));
-
-TEST(MaskList, SplitsTrimsAndDropsEmpty) {
-  EXPECT_EQ(cli::SplitMasks(" *.docx; ;*.xlsx;"), QStringList({"*.docx", "*.xlsx"}));
-  EXPECT_EQ(cli::DefaultMasks().size(), 6);
-}
 
 struct ArgsCase {
   std::vector<const char*> args;
@@ -114,6 +79,36 @@ TEST(ArgumentsMore, RepeatedOptionsAccumulateAndSaveOptionsFollow) {
   EXPECT_TRUE(cli::HelpText().contains(QStringLiteral("用法")));
 }
 
+TEST(ArgumentsMore, MaxMemoryTakesASizeWithAnOptionalUnit) {
+  const std::pair<const char*, std::uint64_t> sizes[] = {{"65536", 65536},
+                                                         {"512K", 512ull << 10},
+                                                         {"512m", 512ull << 20},
+                                                         {"2G", 2ull << 30},
+                                                         {"3GB", 3ull << 30},
+                                                         {"0", 0},
+                                                         {"-1G", 0},
+                                                         {"2T", 0},
+                                                         {"G", 0},
+                                                         {"", 0}};
+  for (const auto& [text, bytes] : sizes) {
+    cli::TCliOptions o;
+    QString error;
+    const bool ok = cli::ParseArguments({"-r", "r.xml", "--max-memory", text, "a"}, &o, &error);
+    EXPECT_EQ(ok, bytes != 0) << text;
+    if (ok) {
+      EXPECT_EQ(o.maxMemory, bytes) << text;
+    } else {
+      EXPECT_TRUE(error.contains(QStringLiteral("--max-memory"))) << text;
+    }
+  }
+  cli::TCliOptions o;
+  QString error;
+  ASSERT_TRUE(cli::ParseArguments({"-r", "r.xml", "--max-memory=1G", "a"}, &o, &error));
+  EXPECT_EQ(o.maxMemory, 1ull << 30);
+  ASSERT_TRUE(cli::ParseArguments({"-r", "r.xml", "a"}, &o, &error));
+  EXPECT_EQ(o.maxMemory, 0u);
+}
+
 class Collect : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,20 +128,20 @@ class Collect : public ::testing::Test {
 
 TEST_F(Collect, FolderWalkByNameWithMasksAndRecursion) {
   const QString root = dir_.path();
-  auto flat = cli::CollectFiles({root}, cli::DefaultMasks(), false);
+  auto flat = batch::CollectFiles({root}, run::DefaultMasks(), false);
   EXPECT_EQ(flat.files, QStringList({P(".h.xlsx"), P("a.DOCX"), P("b.docx")}));
 
-  auto deep = cli::CollectFiles({root + "/"}, cli::DefaultMasks(), true);
+  auto deep = batch::CollectFiles({root + "/"}, run::DefaultMasks(), true);
   EXPECT_EQ(deep.files, QStringList({P(".h.xlsx"), P("a.DOCX"), P("b.docx"), P("sub/c.pptx"),
                                      P("sub/deep/d.doc"), P("z.docx/inside.docx")}));
 
-  auto txt = cli::CollectFiles({root}, cli::SplitMasks("*.TXT;[ab].docx"), true);
+  auto txt = batch::CollectFiles({root}, run::SplitMasks("*.TXT;[ab].docx"), true);
   EXPECT_EQ(txt.files, QStringList({P("a.DOCX"), P("b.docx"), P("notes.txt")}));
 }
 
 TEST_F(Collect, NamedFilesKeepOrderMissingStaySkippedAreListed) {
-  auto got = cli::CollectFiles({P("b.docx"), P("missing.xlsx"), P("notes.txt"), P("a.DOCX")},
-                               cli::DefaultMasks(), false);
+  auto got = batch::CollectFiles({P("b.docx"), P("missing.xlsx"), P("notes.txt"), P("a.DOCX")},
+                                 run::DefaultMasks(), false);
   EXPECT_EQ(got.files, QStringList({P("b.docx"), P("missing.xlsx"), P("a.DOCX")}));
   EXPECT_EQ(got.skipped, QStringList({P("notes.txt")}));
 }
@@ -159,9 +154,9 @@ TEST(Grouping, FilesTouchingTheSamePathRunTogetherInOrder) {
                                p("d.docx"), p("y/c.docx"),  p("d.docx")};
   const QStringList targets = {p("a_改.docx"), p("a_改_改.docx"), p("out/c.docx"),
                                p("d_改.docx"), p("out/c.docx"),   p("d_改.docx")};
-  const auto groups = cli::GroupDependentFiles(sources, targets);
+  const auto groups = batch::GroupDependentFiles(sources, targets);
   EXPECT_EQ(groups, (std::vector<std::vector<int>>{{0, 1}, {2, 4}, {3, 5}}));
-  const auto alone = cli::GroupDependentFiles({p("a.docx"), p("b.docx")}, {p("a"), p("b")});
+  const auto alone = batch::GroupDependentFiles({p("a.docx"), p("b.docx")}, {p("a"), p("b")});
   EXPECT_EQ(alone.size(), 2u);
 }
 

@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 
+#include "CliOptions.h"
+#include "FileProcessor.h"
+#include "RuleSet.h"
 #include "RunnerFixture.h"
 #include "legacy/LegacyConvert.h"
+#include "legacy/OfficeBridge.h"
 
 namespace {
 
@@ -12,9 +16,6 @@ class RunnerLegacy : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RunnerLegacy, ReplacedTextReadsBack) {
   if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-#if !(WB_HAVE_WORD && WB_HAVE_EXCEL && WB_HAVE_PPT)
-  GTEST_SKIP() << "the three engines are not built yet";
-#endif
   const QString ext = QString::fromLatin1(GetParam());
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -46,5 +47,43 @@ TEST_P(RunnerLegacy, ReplacedTextReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RunnerLegacy, ::testing::Values("doc", "xls", "ppt"));
+
+// The per-file run of the runner in this process: the resident office is killed between two
+// files; the file that meets the dead office fails, the batch goes on on a fresh office.
+TEST(RunnerLegacyBatch, OfficeKilledMidBatchFailsOneFileAndTheBatchGoesOn) {
+  if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+#if !WB_HAVE_WORD
+  GTEST_SKIP() << "the Word engine is not built yet";
+#endif
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto P = [&](const QString& rel) { return dir.filePath(rel); };
+  ASSERT_TRUE(runner::WriteRules(P("rules.xml"), runner::AllKinds("Alpha", "Omega")));
+  cli::TRuleTexts rules;
+  QString error;
+  ASSERT_TRUE(cli::LoadRuleFiles({P("rules.xml")}, &rules, &error)) << error.toStdString();
+  ASSERT_TRUE(fixture::Make(P("y.docx"), {"Alpha 旧格式"}));
+  const QStringList files{P("a.doc"), P("b.doc"), P("c.doc")};
+  for (const QString& file : files)
+    ASSERT_TRUE(legacy::SaveLegacy(P("y.docx"), file, &error)) << error.toStdString();
+
+  cli::TFileProcessor processor(rules, cli::TCliOptions().SaveOptions());
+  const cli::TFileOutcome first = processor.Process(files[0]);
+  EXPECT_TRUE(first.ok) << first.lines.join('\n').toStdString();
+  const std::vector<qint64> groups = legacy::ResidentOfficeGroups();
+  ASSERT_EQ(groups.size(), 1u);
+  fixture::SignalOffice(groups[0], SIGKILL);
+
+  const cli::TFileOutcome second = processor.Process(files[1]);
+  EXPECT_FALSE(second.ok);
+  ASSERT_EQ(second.lines.size(), 1);
+  EXPECT_TRUE(second.lines[0].startsWith(QStringLiteral("[失败] 打开失败: ")))
+      << second.lines[0].toStdString();
+  const cli::TFileOutcome third = processor.Process(files[2]);
+  EXPECT_TRUE(third.ok) << third.lines.join('\n').toStdString();
+  EXPECT_TRUE(fixture::IsCompoundFile(P("c_改.doc")));
+  EXPECT_FALSE(QFile::exists(P("b_改.doc")));
+  legacy::ShutdownOffices();
+}
 
 }  // namespace

@@ -17,13 +17,6 @@ class Runner : public ::testing::Test {
     ASSERT_TRUE(runner::WriteRules(rules_, runner::AllKinds("Alpha", "Omega")));
   }
   QString P(const QString& rel) const { return dir_.filePath(rel); }
-  static bool HaveEngines() {
-#if WB_HAVE_WORD && WB_HAVE_EXCEL
-    return true;
-#else
-    return false;
-#endif
-  }
   QTemporaryDir dir_;
   QString rules_;
 };
@@ -104,7 +97,6 @@ void PrintTo(const TypeCase& c, std::ostream* os) {
 class OutputTypes : public Runner, public ::testing::WithParamInterface<TypeCase> {};
 
 TEST_P(OutputTypes, WriteWhereTheOptionsSay) {
-  if (!HaveEngines()) GTEST_SKIP() << "Word and Excel engines not built yet";
   const TypeCase& c = GetParam();
   QDir().mkpath(P("in"));
   ASSERT_TRUE(fixture::Make(P("in/a.docx"), {"Alpha here", "no match"}));
@@ -136,7 +128,6 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputTypes,
                                            TypeCase{"-d OUT", "out/a.docx", "out/b.xlsx"}));
 
 TEST_F(Runner, MasksRecursionAndEachKindItsOwnRules) {
-  if (!HaveEngines()) GTEST_SKIP() << "Word and Excel engines not built yet";
   ASSERT_TRUE(runner::WriteRules(P("kinds.xml"), {{rules::TRuleKind::Word, "Alpha", "ForWord"}}));
   ASSERT_TRUE(runner::WriteRules(P("more.xml"), {{rules::TRuleKind::Excel, "Alpha", "ForExcel"}}));
   QDir().mkpath(P("tree/sub"));
@@ -154,13 +145,13 @@ TEST_F(Runner, MasksRecursionAndEachKindItsOwnRules) {
   EXPECT_EQ(deep.Lines(),
             QStringList({QStringLiteral("[成功] 替换1次: ") + P("tree/sub/deep.docx"),
                          QStringLiteral("[成功] 替换成功: ") + P("tree/sub/deep.xlsx")}));
-  EXPECT_EQ(fixture::Text(P("out/deep.docx")), "ForWord\n");
-  EXPECT_EQ(fixture::Text(P("out/deep.xlsx")), "ForExcel\n");
+  // The walked folder's sub-folders are kept under the output folder.
+  EXPECT_EQ(fixture::Text(P("out/sub/deep.docx")), "ForWord\n");
+  EXPECT_EQ(fixture::Text(P("out/sub/deep.xlsx")), "ForExcel\n");
   EXPECT_FALSE(QFile::exists(P("out/top.docx")));
 }
 
 TEST_F(Runner, GoodMissingAndBrokenFilesMixed) {
-  if (!HaveEngines()) GTEST_SKIP() << "Word and Excel engines not built yet";
   ASSERT_TRUE(fixture::Make(P("good.docx"), {"Alpha"}));
   ASSERT_TRUE(fixture::Make(P("good.xlsx"), {"nothing"}));
   ASSERT_TRUE(fixture::WriteAll(P("broken.docx"), "not a zip at all"));
@@ -176,10 +167,40 @@ TEST_F(Runner, GoodMissingAndBrokenFilesMixed) {
   EXPECT_TRUE(QFile::exists(P("good_改.docx")));
   EXPECT_FALSE(QFile::exists(P("broken_改.docx")));
   EXPECT_FALSE(QFile::exists(P("empty_改.xlsx")));
+  // Success is read from the outcome, and every failure says why on standard error.
+  EXPECT_TRUE(r.err.contains(P("broken.docx") + QStringLiteral("：不是 zip")))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(P("empty.xlsx") + QStringLiteral("：文件为空")))
+      << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(P("good.docx"))) << r.err.toStdString();
+}
+
+TEST_F(Runner, OutputsOfTheSameNameNeverOverwriteEachOther) {
+  QDir().mkpath(P("in/a"));
+  QDir().mkpath(P("in/b"));
+  ASSERT_TRUE(fixture::Make(P("in/a/x.docx"), {"Alpha a"}));
+  ASSERT_TRUE(fixture::Make(P("in/b/x.docx"), {"Alpha b"}));
+
+  // A walked folder keeps its sub-folders under the output folder.
+  const runner::Result walked = Textswap({"-r", rules_, "-R", "-d", P("out"), P("in")});
+  EXPECT_EQ(walked.exitCode, 0) << walked.err.toStdString();
+  EXPECT_EQ(fixture::Text(P("out/a/x.docx")), "Omega a\n");
+  EXPECT_EQ(fixture::Text(P("out/b/x.docx")), "Omega b\n");
+  EXPECT_FALSE(QFile::exists(P("out/x.docx")));
+
+  // Files named one by one that still meet get numbered names, in command-line order, and the
+  // runner says where the later one went.
+  const runner::Result named =
+      Textswap({"-r", rules_, "-j", "2", "-d", P("flat"), P("in/a/x.docx"), P("in/b/x.docx")});
+  EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+  EXPECT_EQ(named.Lines(), QStringList({QStringLiteral("[成功] 替换1次: ") + P("in/a/x.docx"),
+                                        QStringLiteral("[成功] 替换1次: ") + P("in/b/x.docx")}));
+  EXPECT_EQ(fixture::Text(P("flat/x.docx")), "Omega a\n");
+  EXPECT_EQ(fixture::Text(P("flat/x (2).docx")), "Omega b\n");
+  EXPECT_TRUE(named.err.contains(P("flat/x (2).docx"))) << named.err.toStdString();
 }
 
 TEST_F(Runner, ParallelRunEqualsSerialRun) {
-  if (!HaveEngines()) GTEST_SKIP() << "Word and Excel engines not built yet";
   QDir().mkpath(P("in"));
   for (int i = 0; i < 12; ++i) {
     const QString name =
@@ -205,9 +226,6 @@ TEST_F(Runner, ParallelRunEqualsSerialRun) {
 }
 
 TEST_F(Runner, LegacyFileWithoutLibreOfficeFailsToOpen) {
-#if !WB_HAVE_WORD
-  GTEST_SKIP() << "Word engine not built yet";
-#endif
   ASSERT_TRUE(fixture::WriteAll(P("old.doc"), QByteArray::fromHex("d0cf11e0a1b11ae1") + "x"));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("PATH", P("nobin"));

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <unordered_map>
 
 namespace xlsx {
@@ -106,6 +107,8 @@ struct TFindPattern::Folded {
   std::vector<std::size_t> unitOfChar;  // size n + 1
   std::vector<std::size_t> charOfUnit;  // size units + 1; npos inside a folded character
   std::size_t chars = 0;
+  std::vector<unsigned char> startable;  // per position: a match begins here
+  std::vector<unsigned char> reach;      // pattern states reached, per position from a start
 };
 
 namespace {
@@ -195,42 +198,85 @@ bool TFindPattern::LiteralAt(const Folded& f, std::size_t pos, const std::u32str
   return true;
 }
 
+void TFindPattern::StartsOfMatches(const Folded& f, std::vector<unsigned char>& startable) const {
+  // Backwards over the text: row p says which pattern suffixes (tokens k..m) match from p to some
+  // end. A literal reaches at most its length in characters ahead, so a ring of that many rows is
+  // enough: O(text x pattern) time, O(text + pattern x longest literal) memory.
+  const std::size_t m = tokens_.size();
+  const std::size_t n = f.chars;
+  std::size_t reachAhead = 1;
+  for (const Token& t : tokens_) reachAhead = std::max(reachAhead, t.text.size());
+  const std::size_t ring = reachAhead + 1;
+  std::vector<unsigned char> rows(ring * (m + 1), 0);
+  auto row = [&](std::size_t p) { return rows.data() + (p % ring) * (m + 1); };
+  startable.assign(n + 1, 0);
+  for (std::size_t p = n + 1; p-- > 0;) {
+    unsigned char* r = row(p);
+    r[m] = 1;
+    for (std::size_t k = m; k-- > 0;) {
+      const Token& t = tokens_[k];
+      unsigned char v = 0;
+      switch (t.kind) {
+        case Kind::Literal: {
+          std::size_t next;
+          v = p < n && LiteralAt(f, p, t.text, &next) && row(next)[k + 1];
+          break;
+        }
+        case Kind::One:
+          v = p < n && row(p + 1)[k + 1];
+          break;
+        case Kind::Any:
+          v = r[k + 1] || (p < n && row(p + 1)[k]);
+          break;
+      }
+      r[k] = v;
+    }
+    // A match is never empty: only a lone "*" matches nothing, and only at the end.
+    startable[p] = r[0] && p < n;
+  }
+}
+
 void TFindPattern::MatchEnds(const Folded& f, std::size_t start,
                              std::vector<std::size_t>& ends) const {
+  // Forwards from `start`, one row of pattern states per text position, as far as any state is
+  // still alive: a pattern without "*" stops after its own length.
   ends.clear();
   const std::size_t m = tokens_.size();
   const std::size_t n = f.chars;
-  if (tokens_[0].kind == Kind::Literal) {
-    std::size_t next;
-    if (!LiteralAt(f, start, tokens_[0].text, &next)) return;
-  }
-  const std::size_t len = n - start + 1;
-  std::vector<unsigned char> reach(len * (m + 1), 0);
+  std::vector<unsigned char>& reach = scratch_->reach;
+  reach.clear();
   auto at = [&](std::size_t p, std::size_t k) -> unsigned char& {
+    const std::size_t need = (p - start + 1) * (m + 1);
+    if (reach.size() < need) reach.resize(need, 0);
     return reach[(p - start) * (m + 1) + k];
   };
   at(start, 0) = 1;
-  for (std::size_t p = start; p <= n; ++p) {
+  std::size_t furthest = start;  // the last position any state reached
+  auto set = [&](std::size_t p, std::size_t k) {
+    at(p, k) = 1;
+    furthest = std::max(furthest, p);
+  };
+  for (std::size_t p = start; p <= furthest; ++p) {
     for (std::size_t k = 0; k < m; ++k) {
       if (!at(p, k)) continue;
       const Token& t = tokens_[k];
       switch (t.kind) {
         case Kind::Literal: {
           std::size_t next;
-          if (p < n && LiteralAt(f, p, t.text, &next)) at(next, k + 1) = 1;
+          if (p < n && LiteralAt(f, p, t.text, &next)) set(next, k + 1);
           break;
         }
         case Kind::One:
-          if (p < n) at(p + 1, k + 1) = 1;
+          if (p < n) set(p + 1, k + 1);
           break;
         case Kind::Any:
           at(p, k + 1) = 1;
-          if (p < n) at(p + 1, k) = 1;
+          if (p < n) set(p + 1, k);
           break;
       }
     }
   }
-  for (std::size_t p = n + 1; p-- > start + 1;)
+  for (std::size_t p = furthest + 1; p-- > start + 1;)
     if (at(p, m)) ends.push_back(p);
 }
 
@@ -273,21 +319,25 @@ std::vector<TMatch> TFindPattern::FindAll(
     if (!ends.empty() && ends.front() == n && ok(0, n)) out.push_back({0, n});
     return out;
   }
+  // Only positions where a match begins are tried, so the forward pass runs once per match (and
+  // once per start a format refuses), never once per character of the text.
+  std::vector<unsigned char>& startable = f.startable;
+  StartsOfMatches(f, startable);
   std::size_t pos = 0;
   while (pos < n) {
+    while (pos < n && !startable[pos]) ++pos;
+    if (pos >= n) break;
+    MatchEnds(f, pos, ends);
     bool found = false;
-    for (std::size_t s = pos; s < n && !found; ++s) {
-      MatchEnds(f, s, ends);
-      for (std::size_t e : ends) {
-        if (ok(s, e)) {
-          out.push_back({s, e});
-          pos = e;
-          found = true;
-          break;
-        }
+    for (std::size_t e : ends) {
+      if (ok(pos, e)) {
+        out.push_back({pos, e});
+        pos = e;
+        found = true;
+        break;
       }
     }
-    if (!found) break;
+    if (!found) ++pos;
   }
   return out;
 }

@@ -50,6 +50,8 @@ class TFindPattern {
 
   struct Folded;  // the text as the pattern sees it
   void Fold(std::u32string_view text, Folded& out) const;
+  // Per position of the folded text, whether some match begins there.
+  void StartsOfMatches(const Folded& f, std::vector<unsigned char>& startable) const;
   // Ends (character indices) of every match starting at `start`, longest first.
   void MatchEnds(const Folded& f, std::size_t start, std::vector<std::size_t>& ends) const;
   bool LiteralAt(const Folded& f, std::size_t pos, const std::u32string& lit,

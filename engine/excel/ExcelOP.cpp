@@ -64,7 +64,7 @@ TExcelBook* TExcelApp::OpenBook(const QString& path, bool readOnly) {
     }
     auto workbook = xlsx::TWorkbook::Open(workbookPath, &error);
     if (!workbook) {
-      ErrMsg = error.isEmpty() ? QStringLiteral("Cannot open %1").arg(path) : error;
+      ErrMsg = error.isEmpty() ? QStringLiteral("无法打开：%1").arg(path) : error;
       return nullptr;
     }
     auto* book = new TExcelBook(this, std::move(workbook), QFileInfo(path).absoluteFilePath(),
@@ -171,7 +171,10 @@ bool TExcelBook::SaveTo(xlsx::TWorkbook& wb, const QString& path, QString* error
     ooxml = scratch->filePath(QStringLiteral("book.xlsx"));
   }
   if (!wb.Save(ooxml, error)) return false;
-  return legacy::SaveLegacy(ooxml, path, error);
+  // A workbook opened from a legacy file keeps its converted document alive in keepAlive_.
+  const auto* source =
+      workingPath_.isEmpty() ? nullptr : static_cast<legacy::TLegacyDocument*>(keepAlive_.get());
+  return legacy::SaveLegacy(ooxml, path, error, nullptr, source);
 #else
   *error = QStringLiteral("旧格式 .xls 文件无法保存：未构建转换模块");
   return false;

@@ -10,6 +10,7 @@
 
 #include "excel/XmlText.h"
 #include "package/Package.h"
+#include "run/FontSpec.h"
 
 namespace xlsx {
 
@@ -149,28 +150,15 @@ std::uint32_t ApplyTint(std::uint32_t rgb, double tint) {
 }  // namespace
 
 TFontFormat TFontFormat::FromJson(const run::Json& j) {
+  const run::TFontSpec spec = run::ReadFontSpec(j);
   TFontFormat f;
-  if (!j.is_object()) return f;
-  auto num = [&](const char* key) -> std::optional<double> {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
-  };
-  auto flag = [&](const char* key) -> std::optional<bool> {
-    auto it = j.find(key);
-    if (it == j.end()) return std::nullopt;
-    if (it->is_boolean()) return it->get<bool>();
-    if (it->is_number()) return it->get<double>() != 0;
-    return std::nullopt;
-  };
-  f.size = num("font_size");
-  f.bold = flag("font_bold");
-  f.italic = flag("font_italic");
-  if (auto u = num("font_underline")) f.underline = *u != 0 ? 1 : 0;
-  if (auto c = num("font_color")) f.color = static_cast<std::int64_t>(*c);
-  f.strike = flag("font_strike");
-  if (auto it = j.find("font_name"); it != j.end() && it->is_string())
-    f.name = it->get<std::string>();
+  f.size = spec.size;
+  f.bold = spec.bold;
+  f.italic = spec.italic;
+  f.underline = spec.underline;
+  if (spec.color) f.color = static_cast<std::int64_t>(*spec.color);
+  f.strike = spec.strike;
+  if (spec.name) f.name = spec.name->toStdString();
   return f;
 }
 

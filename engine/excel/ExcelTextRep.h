@@ -1,31 +1,33 @@
 #pragma once
-// The Excel per-file engine: applies every enabled Excel rule to the chosen worksheets of one
-// workbook, saves it by the save options when something was replaced, and reports a status
-// ("替换成功", "未替换", "保存失败", ...) and one log line.
-#include <cstdint>
+// Excel text replacement: what the per-file run (run/FileRun.h) needs from Excel, on the Excel
+// automation classes: every active rule on its chosen worksheets. The flow, statuses ("替换成功",
+// "未替换", ...) and log lines are the shared run's.
 #include <memory>
 
 #include "rules/InspModel.h"
-#include "run/RunSupport.h"
+#include "run/FileRun.h"
 
 class TExcelApp;
+class TExcelBook;
 
-class TExcelTextRep {  // owns its TExcelApp; one instance per thread
+class TExcelTextRep : public run::IDocEngine {  // owns its TExcelApp; one instance per thread
  public:
   TExcelTextRep();
-  ~TExcelTextRep();
+  ~TExcelTextRep() override;
   TExcelTextRep(const TExcelTextRep&) = delete;
   TExcelTextRep& operator=(const TExcelTextRep&) = delete;
 
-  // `row` holds the path in "文件名"; `result` is replaced by a new object with "状态" (and
-  // "quit" = 1 when the output folder cannot be made). `saveOptions` nullptr saves over the
-  // source. `log` may be empty: then nothing is written.
-  void ProcessFile(std::uint8_t flag, const run::Json* row, run::Json& result,
-                   const run::Json* saveOptions, const rules::TRuleList& rules,
-                   const run::LogSink& log);
-
   TExcelApp* App() const { return app_.get(); }
+
+  const run::TKindTraits& Traits() const override;
+  bool Open(const QString& path, QString* error) override;
+  void RestartApp() override;
+  // 1 when any rule replaced anything, else 0.
+  int Apply(const run::TRules& rules) override;
+  bool Save(const QString& target, bool inPlace, QString* error) override;
+  void Close() override;
 
  private:
   std::unique_ptr<TExcelApp> app_;
+  std::unique_ptr<TExcelBook> book_;
 };

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "excel/ExcelFind.h"
+#include "excel/Tables.h"
 #include "excel/XmlText.h"
 #include "package/Package.h"
 
@@ -200,14 +202,15 @@ bool TWorkbook::Load(QString* error) {
   pkg::Package& p = *package_;
   workbookPart_ = p.RelatedPart("", "/officeDocument");
   if (workbookPart_.empty() || !p.Has(workbookPart_))
-    return fail(QStringLiteral("Not a workbook: the package has no workbook part"));
+    return fail(QStringLiteral("不是 Excel 工作簿：缺少工作簿部件"));
   QString why;
   pugi::xml_document* wbDoc = p.Xml(workbookPart_, &why);
   if (!wbDoc) return fail(why);
   pugi::xml_node root = wbDoc->document_element();
-  if (!IsElement(root, "workbook")) return fail(QStringLiteral("Not a workbook: unexpected root"));
+  if (!IsElement(root, "workbook")) return fail(QStringLiteral("不是 Excel 工作簿"));
 
   const auto& rels = p.Relationships(workbookPart_);
+  std::set<std::string> listed;
   for (pugi::xml_node s = Child(Child(root, "sheets"), "sheet"); s; s = NextNamed(s, "sheet")) {
     std::string id = PrefixedAttribute(s, "id").value();
     const pkg::Relationship* rel = nullptr;
@@ -216,9 +219,11 @@ bool TWorkbook::Load(QString* error) {
     std::string part = rel ? pkg::Package::ResolveTarget(workbookPart_, rel->target) : "";
     allSheetParts_.push_back(part);
     if (!rel) continue;
+    // One part is one sheet wherever it is listed: searched once, with one cached state.
+    if (!part.empty() && !listed.insert(part).second) continue;
     if (EndsWith(rel->type, "/worksheet")) {
       if (!p.Has(part))
-        return fail(QStringLiteral("Worksheet part missing: %1").arg(QString::fromStdString(part)));
+        return fail(QStringLiteral("缺少工作表部件：%1").arg(QString::fromStdString(part)));
       if (!p.Xml(part, &why)) return fail(why);
       sheets_.push_back({QString::fromUtf8(s.attribute("name").value()), part});
       cellParts_.push_back(part);
@@ -312,7 +317,10 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   bool changed = false;
   ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
     if (only && !(pos == *only)) return;
-    if (ReplaceCell(st, c, pos, spec, pattern)) changed = true;
+    if (ReplaceCell(st, c, pos, spec, pattern)) {
+      changed = true;
+      TableCellChanged(sheet, c, pos);
+    }
   });
   if (sheetDirty_) package_->MarkChanged(sheets_[sheet].part);
   if (sstChanged_) {
@@ -903,6 +911,14 @@ bool TWorkbook::WriteCellText(SheetState& st, pugi::xml_node c, const CellText& 
     }
   }
   return false;
+}
+
+void TWorkbook::RereadSharedFormulas() {
+  for (auto& state : states_) {
+    if (!state) continue;
+    for (auto& [si, group] : state->groups)
+      if (group.master && !group.dissolved) group.text = Child(group.master, "f").text().get();
+  }
 }
 
 }  // namespace xlsx

@@ -21,6 +21,7 @@ class Package;
 namespace xlsx {
 
 class TFindPattern;
+class TTables;
 
 struct TReplaceSpec {
   std::u32string what;
@@ -103,6 +104,12 @@ class TWorkbook {
   void ClearValue(pugi::xml_node c);
   void DissolveGroup(SheetState& st, const std::string& si);
   void RequestRecalculation();
+
+  // Tables (WorkbookTables.cpp): a changed header or totals cell keeps its table consistent.
+  void TableCellChanged(std::size_t sheet, pugi::xml_node c, TCellPos pos);
+  std::u32string CellText(pugi::xml_node c);
+  void RereadSharedFormulas();
+  std::unique_ptr<TTables> tables_;
 
   std::unique_ptr<pkg::Package> package_;
   std::string workbookPart_;

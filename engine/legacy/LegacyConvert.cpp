@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "legacy/OfficeConverter.h"
+#include "legacy/WorkFolders.h"
 
 namespace legacy {
 namespace {
@@ -34,8 +34,8 @@ const Kind* KindOf(const QString& path, bool acceptOoxml) {
 }
 
 std::unique_ptr<QTemporaryDir> MakeWorkFolder() {
-  auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/wb-legacy-XXXXXX");
-  if (!dir->isValid()) return nullptr;
+  auto dir = detail::MakeOwnedFolder(QStringLiteral("wb-legacy"));
+  if (!dir) return nullptr;
   QDir(dir->path()).mkdir(QStringLiteral("in"));
   return dir;
 }
@@ -56,8 +56,12 @@ QString OoxmlExtensionFor(const QString& path) {
   return kind ? u'.' + QLatin1String(kind->ooxmlExt) : QString();
 }
 
-TLegacyDocument::TLegacyDocument(std::unique_ptr<QTemporaryDir> folder, QString workingPath)
-    : folder_(std::move(folder)), workingPath_(std::move(workingPath)) {}
+TLegacyDocument::TLegacyDocument(std::unique_ptr<QTemporaryDir> folder, QString workingPath,
+                                 QString sourcePath, pkg::FileStamp sourceStamp)
+    : folder_(std::move(folder)),
+      workingPath_(std::move(workingPath)),
+      sourcePath_(std::move(sourcePath)),
+      sourceStamp_(sourceStamp) {}
 
 TLegacyDocument::~TLegacyDocument() = default;
 
@@ -90,6 +94,7 @@ std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath
     Fail(error, QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()));
     return nullptr;
   }
+  const pkg::FileStamp stamp = pkg::StampOf(legacyPath);
   // A private copy under a plain name: LibreOffice's lock file and its naming of the result then
   // never depend on the user's file name or touch the user's folder.
   const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->legacyExt);
@@ -97,53 +102,59 @@ std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath
     Fail(error, QStringLiteral("无法复制文件: %1").arg(legacyPath));
     return nullptr;
   }
-  const QString working = detail::Convert(copy, QLatin1String(kind->toOoxml),
-                                          QLatin1String(kind->ooxmlExt), folder->path(), error);
+  QString notice;
+  const QString working =
+      detail::Convert(copy, QLatin1String(kind->toOoxml), QLatin1String(kind->ooxmlExt),
+                      folder->path(), error, &notice);
   QFile::remove(copy);
   if (working.isEmpty()) return nullptr;
-  return std::unique_ptr<TLegacyDocument>(new TLegacyDocument(std::move(folder), working));
+  std::unique_ptr<TLegacyDocument> doc(
+      new TLegacyDocument(std::move(folder), working, legacyPath, stamp));
+  doc->notice_ = std::move(notice);
+  return doc;
 }
 
-bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* error) {
+bool SaveLegacy(const QString& ooxmlPath, const QString& legacyTarget, QString* error,
+                QString* reason, const TLegacyDocument* source, QString* notice) {
+  pkg::SaveFailure failure;
+  auto fail = [&](const QString& text, const QString& why) {
+    if (reason) *reason = why;
+    return Fail(error, text);
+  };
   const Kind* kind = KindOf(legacyTarget, false);
-  if (!kind) return Fail(error, QStringLiteral("不是 .doc/.xls/.ppt 文件: %1").arg(legacyTarget));
-  const QString deleteFailed = QStringLiteral("delete \"%1\" failed!").arg(legacyTarget);
-  const QFileInfo targetInfo(legacyTarget);
+  if (!kind)
+    return fail(QStringLiteral("不是 .doc/.xls/.ppt 文件: %1").arg(legacyTarget),
+                QStringLiteral("不是旧格式文件"));
+  pkg::ReplaceRequest request{legacyTarget, {}, {}};
+  if (source) request = {legacyTarget, source->SourcePath(), source->SourceStamp()};
   // Refused before the slow conversion, as the package layer refuses it.
-  if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable()))
-    return Fail(error, deleteFailed);
-  if (!targetInfo.dir().exists())
-    return Fail(error, QStringLiteral("Folder not found: %1").arg(targetInfo.path()));
+  if (!pkg::CanReplace(request, &failure)) return fail(failure.message, failure.reason);
   if (detail::FindSoffice().isEmpty())
-    return Fail(error,
-                QStringLiteral("未找到 LibreOffice（PATH 中没有 soffice），无法保存旧格式文件"));
+    return fail(QStringLiteral("未找到 LibreOffice（PATH 中没有 soffice），无法保存旧格式文件"),
+                QStringLiteral("未找到 LibreOffice"));
 
   auto folder = MakeWorkFolder();
-  if (!folder) return Fail(error, QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()));
+  if (!folder)
+    return fail(QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()),
+                QStringLiteral("无法创建临时文件夹"));
   const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->ooxmlExt);
   if (!QFile::copy(ooxmlPath, copy))
-    return Fail(error, QStringLiteral("无法读取文件: %1").arg(ooxmlPath));
-  const QString converted = detail::Convert(copy, QLatin1String(kind->toLegacy),
-                                            QLatin1String(kind->legacyExt), folder->path(), error);
-  if (converted.isEmpty()) return false;
-
-  QFile source(converted);
-  if (!source.open(QIODevice::ReadOnly))
-    return Fail(error, QStringLiteral("无法读取转换结果: %1").arg(source.errorString()));
-  const QByteArray bytes = source.readAll();
-
-  // Written beside the target and renamed over it: the target is never half-written, an existing
-  // one keeps its permissions, and a failed write leaves no temporary file.
-  QSaveFile file(legacyTarget);
-  if (!file.open(QIODevice::WriteOnly))
-    return Fail(error, targetInfo.exists() ? deleteFailed : file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString text = file.errorString();
-    file.cancelWriting();
-    file.commit();
-    return Fail(error, text);
+    return fail(QStringLiteral("无法读取文件: %1").arg(ooxmlPath), QStringLiteral("无法读取文件"));
+  const QString converted =
+      detail::Convert(copy, QLatin1String(kind->toLegacy), QLatin1String(kind->legacyExt),
+                      folder->path(), error, notice);
+  if (converted.isEmpty()) {
+    if (reason) *reason = QStringLiteral("格式转换失败");
+    return false;
   }
-  if (!file.commit()) return Fail(error, targetInfo.exists() ? deleteFailed : file.errorString());
+
+  QFile result(converted);
+  if (!result.open(QIODevice::ReadOnly))
+    return fail(QStringLiteral("无法读取转换结果: %1").arg(result.errorString()),
+                QStringLiteral("格式转换失败"));
+  const QByteArray bytes = result.readAll();
+  if (!pkg::ReplaceFile(request, std::string_view(bytes.constData(), bytes.size()), &failure))
+    return fail(failure.message, failure.reason);
   return true;
 }
 

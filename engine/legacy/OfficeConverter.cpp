@@ -14,6 +14,9 @@
 #include <mutex>
 #include <vector>
 
+#include "legacy/OfficePool.h"
+#include "legacy/WorkFolders.h"
+
 namespace legacy::detail {
 namespace {
 
@@ -36,8 +39,7 @@ class ProfilePool {
         return dir;
       }
     }
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/wb-lo-profile-XXXXXX");
-    return dir->isValid() ? std::move(dir) : nullptr;
+    return MakeOwnedFolder(QStringLiteral("wb-lo"));
   }
 
   void Release(std::unique_ptr<QTemporaryDir> dir) {
@@ -61,6 +63,10 @@ QString LastLines(const QByteArray& output) {
 
 }  // namespace
 
+// LibreOffice started for this one conversion, writing `result` into `outDir`.
+QString ConvertOnce(const QString& soffice, const QString& input, const QString& convertTo,
+                    const QString& result, const QString& outDir, QString* error);
+
 QString FindSoffice() {
   QString found = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (found.isEmpty()) found = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
@@ -74,14 +80,35 @@ int TimeoutSeconds() {
 }
 
 QString Convert(const QString& input, const QString& convertTo, const QString& outExt,
-                const QString& outDir, QString* error) {
+                const QString& outDir, QString* error, QString* notice) {
+  const QString soffice = FindSoffice();
+  if (soffice.isEmpty()) {
+    if (error)
+      *error = QStringLiteral("未找到 LibreOffice（PATH 中没有 soffice），无法转换旧格式文件");
+    return QString();
+  }
+  const QString result = QDir(outDir).filePath(QFileInfo(input).completeBaseName() + u'.' + outExt);
+  QString reason;
+  switch (
+      ConvertOnResidentOffice(soffice, input, result, convertTo.section(u':', 1), error, &reason)) {
+    case TPoolOutcome::Converted:
+      return result;
+    case TPoolOutcome::Failed:
+      return QString();
+    case TPoolOutcome::Unavailable:
+      break;
+  }
+  if (notice)
+    *notice = QStringLiteral("LibreOffice 常驻进程无法启动，改用单次转换：%1").arg(reason);
+  return ConvertOnce(soffice, input, convertTo, result, outDir, error);
+}
+
+QString ConvertOnce(const QString& soffice, const QString& input, const QString& convertTo,
+                    const QString& result, const QString& outDir, QString* error) {
   const auto fail = [&](const QString& text) {
     if (error) *error = text;
     return QString();
   };
-  const QString soffice = FindSoffice();
-  if (soffice.isEmpty())
-    return fail(QStringLiteral("未找到 LibreOffice（PATH 中没有 soffice），无法转换旧格式文件"));
 
   auto profile = ProfilePool::Instance().Acquire();
   if (!profile) return fail(QStringLiteral("无法创建临时文件夹: %1").arg(QDir::tempPath()));
@@ -122,7 +149,6 @@ QString Convert(const QString& input, const QString& convertTo, const QString& o
   const QByteArray output = process.readAll();
   ProfilePool::Instance().Release(std::move(profile));
 
-  const QString result = QDir(outDir).filePath(QFileInfo(input).completeBaseName() + u'.' + outExt);
   const QFileInfo resultInfo(result);
   if (process.exitStatus() != QProcess::NormalExit || !resultInfo.isFile() ||
       resultInfo.size() == 0) {

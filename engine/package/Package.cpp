@@ -3,24 +3,20 @@
 
 #include <zip.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <ctime>
 #include <set>
 #include <unordered_map>
 
+#include "package/MemoryBudget.h"
 #include "package/PackageImpl.h"
+#include "package/PartDeflate.h"
 
 namespace pkg {
 
 namespace {
-
-// Deflate level of the parts written anew (the rest is copied compressed). Measured on generated
-// documents: level 1 costs less than half the instructions of level 6 for about 2% more bytes.
-constexpr zip_uint32_t kDeflateLevel = 1;
 
 QString ZipErrorText(int code) {
   zip_error_t err;
@@ -30,6 +26,31 @@ QString ZipErrorText(int code) {
   return text;
 }
 
+// A local file header at the start: a zip whose directory is missing was cut short.
+bool StartsLikeZip(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+// Why libzip would not open a file, in words for the user.
+QString ZipOpenReason(int code) {
+  switch (code) {
+    case ZIP_ER_NOZIP:
+      return QStringLiteral("不是 zip 格式的文件（不是 Office 2007 及以后格式的文档）");
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+      return QStringLiteral("文档包不完整或已损坏（文件可能被截断）");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+      return QStringLiteral("无法读取文件");
+    case ZIP_ER_MEMORY:
+      return QStringLiteral("内存不足，无法打开");
+    default:
+      break;
+  }
+  return QStringLiteral("无法作为文档包打开：%1").arg(ZipErrorText(code));
+}
+
 // 1980-01-01 00:00 local time, the earliest time a zip entry can hold.
 time_t DosEpoch() {
   std::tm tm{};
@@ -37,6 +58,11 @@ time_t DosEpoch() {
   tm.tm_mday = 1;
   tm.tm_isdst = -1;
   return std::mktime(&tm);
+}
+
+bool IsCompressedMedia(const std::string& name, const std::string& bytes) {
+  return !bytes.empty() && (name.ends_with(".png") || name.ends_with(".jpeg") ||
+                            name.ends_with(".jpg") || name.ends_with(".gif"));
 }
 
 bool IsOleCompoundFile(const QString& path) {
@@ -66,32 +92,39 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
     return nullptr;
   };
   const QFileInfo info(path);
-  if (!info.isFile()) return fail(QStringLiteral("File not found: %1").arg(path));
+  if (!info.isFile()) return fail(QStringLiteral("文件不存在：%1").arg(path));
+  if (info.size() == 0) return fail(QStringLiteral("文件为空（0 字节），不是 Office 文档"));
   if (IsOleCompoundFile(path))
-    return fail(QStringLiteral("The file is encrypted or not an Office Open XML package"));
+    return fail(QStringLiteral("文件已加密（设有打开密码），或不是 Office 2007 及以后格式的文档"));
 
+  // Taken before the zip is read: any later change shows when the package is saved.
+  const FileStamp stamp = StampOf(path);
   int code = 0;
   zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
   if (zip == nullptr)
-    return fail(QStringLiteral("Not a valid zip package: %1").arg(ZipErrorText(code)));
+    return fail(code == ZIP_ER_NOZIP && StartsLikeZip(path)
+                    ? QStringLiteral("文档包不完整：缺少 zip 目录（文件可能被截断）")
+                    : ZipOpenReason(code));
 
   std::unique_ptr<Package> package(new Package());
   package->path_ = path;
   Impl& d = *package->d_;
   d.zip = zip;
+  d.sourceStamp = stamp;
+  d.budget = FileMemoryBudget();
 
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
-    return fail(QStringLiteral("Too many entries in the package"));
+    return fail(QStringLiteral("文档包中的条目过多，已拒绝打开"));
   std::uint64_t total = 0;
   std::set<std::string> seen;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || st.name == nullptr)
-      return fail(QStringLiteral("Damaged zip directory"));
+      return fail(QStringLiteral("文档包的目录已损坏"));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-      return fail(QStringLiteral("The package is encrypted"));
+      return fail(QStringLiteral("文档包中的内容已加密"));
     PackageEntry entry;
     entry.name = st.name;
     entry.index = static_cast<zip_uint64_t>(i);
@@ -100,21 +133,24 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
     if (st.valid & ZIP_STAT_MTIME) entry.mtime = st.mtime;
     // Part names are case-insensitive: two entries naming one part make the package ambiguous.
     if (!seen.insert(Lower(entry.name)).second)
-      return fail(QStringLiteral("Duplicate entry in the package: %1")
-                      .arg(QString::fromStdString(entry.name)));
-    if (st.size > kMaxPartBytes)
       return fail(
-          QStringLiteral("Package entry too large: %1").arg(QString::fromStdString(entry.name)));
+          QStringLiteral("文档包中有重名的部件：%1").arg(QString::fromStdString(entry.name)));
+    if (st.size > kMaxPartBytes)
+      return fail(QStringLiteral("部件解压后过大（超过 %1 MB），已拒绝打开：%2")
+                      .arg(kMaxPartBytes >> 20)
+                      .arg(QString::fromStdString(entry.name)));
     if (st.size > kRatioFloorBytes && st.comp_size > 0 && st.size / st.comp_size > kMaxRatio)
-      return fail(QStringLiteral("Package entry compressed beyond safe limits: %1")
+      return fail(QStringLiteral("部件压缩比异常（疑似压缩炸弹），已拒绝打开：%1")
                       .arg(QString::fromStdString(entry.name)));
     total += st.size;
-    if (total > kMaxTotalBytes) return fail(QStringLiteral("Package too large when inflated"));
+    if (total > kMaxTotalBytes)
+      return fail(
+          QStringLiteral("文档解压后总量过大（超过 %1 MB），已拒绝打开").arg(kMaxTotalBytes >> 20));
     d.order.push_back(entry.name);
     d.entries.emplace(entry.name, entry);
   }
   if (!package->Has("[Content_Types].xml"))
-    return fail(QStringLiteral("Not an Office Open XML package: [Content_Types].xml is missing"));
+    return fail(QStringLiteral("不是 Office 文档：缺少 [Content_Types].xml"));
   QString ctError;
   if (package->Xml("[Content_Types].xml", &ctError) == nullptr) return fail(ctError);
   return package;
@@ -136,15 +172,19 @@ std::vector<std::string> Package::Parts() const {
 std::optional<std::string> Package::ReadBytes(const std::string& part, QString* error) {
   auto it = d_->entries.find(part);
   if (it == d_->entries.end() || it->second.removed) {
-    if (error) *error = QStringLiteral("Part not found: %1").arg(QString::fromStdString(part));
+    if (error) *error = QStringLiteral("缺少部件：%1").arg(QString::fromStdString(part));
     return std::nullopt;
   }
   PackageEntry& e = it->second;
   if (e.replaced) return e.bytes;
+  if (d_->charged + e.size > d_->budget) {
+    if (error) *error = TooLargeError();
+    return std::nullopt;
+  }
   zip_file_t* file = zip_fopen_index(d_->zip, e.index, 0);
   if (file == nullptr) {
     if (error)
-      *error = QStringLiteral("Cannot read part %1: %2")
+      *error = QStringLiteral("无法读取部件 %1：%2")
                    .arg(QString::fromStdString(part), QString::fromUtf8(zip_strerror(d_->zip)));
     return std::nullopt;
   }
@@ -174,7 +214,8 @@ std::optional<std::string> Package::ReadBytes(const std::string& part, QString* 
   zip_fclose(file);
   if (!ok) {
     if (error)
-      *error = QStringLiteral("Damaged or oversized part: %1").arg(QString::fromStdString(part));
+      *error = QStringLiteral("部件已损坏或过大（文件可能不完整）：%1")
+                   .arg(QString::fromStdString(part));
     return std::nullopt;
   }
   data.resize(got);
@@ -185,12 +226,20 @@ pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
   if (auto it = d_->xml.find(part); it != d_->xml.end()) return it->second.get();
   auto bytes = ReadBytes(part, error);
   if (!bytes) return nullptr;
+  // The tree is checked against the budget before it is built: while parsing, the inflated text,
+  // the parser's copy and the nodes are all held at once.
+  const std::uint64_t tree = EstimatedTreeBytes(*bytes);
+  if (d_->charged + bytes->size() + tree > d_->budget) {
+    if (error) *error = TooLargeError();
+    return nullptr;
+  }
   auto doc = std::make_unique<pugi::xml_document>();
   QString why;
   if (!ParseXml(*doc, *bytes, &why)) {
-    if (error) *error = QStringLiteral("%1: %2").arg(QString::fromStdString(part), why);
+    if (error) *error = QStringLiteral("部件 %1 %2").arg(QString::fromStdString(part), why);
     return nullptr;
   }
+  d_->charged += tree;
   return d_->xml.emplace(part, std::move(doc)).first->second.get();
 }
 
@@ -264,8 +313,6 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
   zip_error_fini(&zerr);
   zip_source_keep(buffer);
 
-  std::vector<std::string> serialized;  // keeps the bytes alive until zip_close
-  serialized.reserve(d.order.size());
   auto failWith = [&](const QString& why) {
     if (error) *error = why;
     zip_discard(za);
@@ -277,16 +324,19 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     PackageEntry& e = d.entries.at(name);
     if (e.removed) continue;
     zip_source_t* src = nullptr;
-    bool fresh = false;
+    zip_int32_t method = e.method;  // unchanged entries: as in the source, copied as they are
     if (e.xmlChanged) {
       auto it = d.xml.find(name);
       if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
-      serialized.push_back(SerializeXml(*it->second));
-      src = zip_source_buffer(za, serialized.back().data(), serialized.back().size(), 0);
-      fresh = true;
-    } else if (e.replaced) {
+      src = DeflatedSource(za, DeflatePart(SerializeXml(*it->second), DeflateLevelFor(name)));
+      method = ZIP_CM_DEFLATE;
+    } else if (e.replaced && IsCompressedMedia(name, e.bytes)) {
+      // Already-compressed pictures gain nothing from deflate.
       src = zip_source_buffer(za, e.bytes.data(), e.bytes.size(), 0);
-      fresh = true;
+      method = ZIP_CM_STORE;
+    } else if (e.replaced) {
+      src = DeflatedSource(za, DeflatePart(e.bytes, DeflateLevelFor(name)));
+      method = ZIP_CM_DEFLATE;
     } else {
       src = zip_source_zip(za, d.zip, e.index, 0, 0, -1);
     }
@@ -299,17 +349,8 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     // Entry times come from the source (new parts get the zip epoch, as Office writes), so the
     // same input always gives the same bytes.
     zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), e.added ? DosEpoch() : e.mtime, 0);
-    if (!fresh) {
-      // Same method as the source, so that libzip copies the compressed data as it is.
-      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), e.method, 0);
-    } else {
-      const bool media = !e.xmlChanged && e.bytes.size() > 0 &&
-                         (name.ends_with(".png") || name.ends_with(".jpeg") ||
-                          name.ends_with(".jpg") || name.ends_with(".gif"));
-      // Already-compressed pictures gain nothing from deflate.
-      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
-                               media ? ZIP_CM_STORE : ZIP_CM_DEFLATE, media ? 0 : kDeflateLevel);
-    }
+    // The method the data already has: libzip then writes it without inflating or deflating.
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), method, 0);
   }
   if (zip_close(za) != 0) return failWith(QString::fromUtf8(zip_strerror(za)));
 
@@ -332,42 +373,22 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
 
 }  // namespace
 
-bool Package::Save(const QString& target, QString* error) {
-  const QString deleteFailed = QStringLiteral("delete \"%1\" failed!").arg(target);
-  const QFileInfo targetInfo(target);
-  // A target that exists but may not be replaced (read-only file) is refused before any write.
-  // The owner's write bit is checked too, since an administrator may write any file.
-  if (targetInfo.exists() && (!targetInfo.isFile() || !targetInfo.isWritable() ||
-                              !(targetInfo.permissions() & QFileDevice::WriteOwner))) {
-    if (error) *error = deleteFailed;
+bool Package::Save(const QString& target, QString* error, QString* reason) {
+  const ReplaceRequest request{target, path_, d_->sourceStamp};
+  SaveFailure failure;
+  auto fail = [&] {
+    if (error) *error = failure.message;
+    if (reason) *reason = failure.reason;
     return false;
-  }
-  if (!targetInfo.dir().exists()) {
-    if (error) *error = QStringLiteral("Folder not found: %1").arg(targetInfo.path());
-    return false;
-  }
+  };
+  // A target that may not be replaced is refused before the package is built.
+  if (!CanReplace(request, &failure)) return fail();
   std::string bytes;
-  if (!BuildArchive(*d_, &bytes, error)) return false;
-
-  // QSaveFile writes a temporary file beside the target, syncs it and renames it over the target;
-  // an existing target keeps its permissions; on failure the temporary file is removed.
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = targetInfo.exists() ? deleteFailed : file.errorString();
-    return false;
+  if (!BuildArchive(*d_, &bytes, &failure.message)) {
+    failure.reason = QStringLiteral("无法生成文件");
+    return fail();
   }
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-      static_cast<qint64>(bytes.size())) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-    file.commit();
-    return false;
-  }
-  if (!file.commit()) {
-    if (error) *error = targetInfo.exists() ? deleteFailed : file.errorString();
-    return false;
-  }
-  return true;
+  return ReplaceFile(request, bytes, &failure) || fail();
 }
 
 }  // namespace pkg

@@ -78,10 +78,12 @@ class Package {
   // A part name that is not yet used: prefix + n + suffix ("word/media/image" 3 ".png").
   std::string UniquePartName(const std::string& prefix, const std::string& suffix) const;
 
-  // Writes the package to `target` atomically; false with `error` set when it failed, in which
-  // case the target and the source are exactly as they were and no temporary file is left.
-  // A target that exists and cannot be replaced fails with: delete "<target>" failed!
-  bool Save(const QString& target, QString* error);
+  // Writes the package to `target` atomically (FileReplace.h: links, owner and mode, every write
+  // error checked, a source changed since Open refused); false with `error` set when it failed,
+  // in which case the target and the source are exactly as they were and no temporary file is
+  // left. A target that exists and cannot be replaced fails with: delete "<target>" failed!
+  // `reason` gets the short Chinese words a user reads ("只读文件", "磁盘已满", ...).
+  bool Save(const QString& target, QString* error, QString* reason = nullptr);
 
   struct Impl;  // defined in PackageImpl.h, private to the package layer
 

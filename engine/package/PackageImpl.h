@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "package/FileReplace.h"
 #include "package/Package.h"
 
 namespace pkg {
@@ -27,11 +28,14 @@ struct PackageEntry {
 
 struct Package::Impl {
   zip_t* zip = nullptr;
+  FileStamp sourceStamp;           // the source file as it was when opened
   std::vector<std::string> order;  // archive order, added entries at the end
   std::unordered_map<std::string, PackageEntry> entries;
   std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> xml;
   std::unordered_map<std::string, std::vector<Relationship>> rels;
   bool changed = false;
+  std::uint64_t budget = 0;   // the file's memory budget, fixed when it was opened
+  std::uint64_t charged = 0;  // inflated bytes and XML trees held for the parts read so far
 };
 
 }  // namespace pkg

@@ -1,4 +1,5 @@
 // Safe XML parsing and Office-style serialisation for package parts.
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -26,6 +27,13 @@ bool WithinDepth(const pugi::xml_node& root) {
   return true;
 }
 
+// The 1-based line of a byte offset, for messages.
+long long LineOf(const std::string& text, std::ptrdiff_t offset) {
+  const auto end = text.begin() +
+                   std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
+  return 1 + std::count(text.begin(), end, '\n');
+}
+
 }  // namespace
 
 bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error) {
@@ -33,21 +41,21 @@ bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error) 
       doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
   if (!parsed) {
     if (error)
-      *error = QStringLiteral("XML error: %1 at offset %2")
-                   .arg(QString::fromUtf8(parsed.description()))
-                   .arg(parsed.offset);
+      *error = QStringLiteral("第 %1 行：XML 格式错误（%2）")
+                   .arg(LineOf(text, parsed.offset))
+                   .arg(QString::fromUtf8(parsed.description()));
     doc.reset();
     return false;
   }
   for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_doctype) {
-      if (error) *error = QStringLiteral("XML error: document type declarations are not allowed");
+      if (error) *error = QStringLiteral("XML 中含有文档类型声明（DTD），已拒绝");
       doc.reset();
       return false;
     }
   }
   if (!WithinDepth(doc)) {
-    if (error) *error = QStringLiteral("XML error: elements nested too deeply");
+    if (error) *error = QStringLiteral("XML 元素嵌套过深（超过 %1 层），已拒绝").arg(kMaxXmlDepth);
     doc.reset();
     return false;
   }

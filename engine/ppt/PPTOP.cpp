@@ -11,6 +11,7 @@
 #include "ppt/Presentation.h"
 #include "ppt/RunProps.h"
 #include "ppt/XmlNames.h"
+#include "run/FontSpec.h"
 
 #ifdef WB_HAVE_LEGACY
 #include "legacy/LegacyConvert.h"
@@ -24,33 +25,6 @@ namespace {
 
 bool IsLegacyTarget(const QString& path) {
   return path.endsWith(QStringLiteral(".ppt"), Qt::CaseInsensitive);
-}
-
-bool JsonBool(const run::Json& v) {
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number()) return v.get<double>() != 0;
-  if (v.is_string()) return v.get<std::string>() == "true";
-  return false;
-}
-
-std::int64_t JsonInt(const run::Json& v) {
-  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number()) return static_cast<std::int64_t>(std::llround(v.get<double>()));
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>()).toLongLong();
-  return 0;
-}
-
-double JsonDouble(const run::Json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>()).toDouble();
-  return 0;
-}
-
-const run::Json* Member(const run::Json* format, const char* key) {
-  if (format == nullptr || !format->is_object()) return nullptr;
-  const auto it = format->find(key);
-  return it == format->end() ? nullptr : &*it;
 }
 
 }  // namespace
@@ -73,18 +47,18 @@ TPPTPresent* TPPTApp::OpenPresentation(const QString& path, bool readOnly) {
 #ifdef WB_HAVE_LEGACY
     legacyDocument = legacy::TLegacyDocument::Open(path, &error);
     if (!legacyDocument) {
-      ErrMsg = error.isEmpty() ? QStringLiteral("cannot convert %1").arg(path) : error;
+      ErrMsg = error.isEmpty() ? QStringLiteral("无法转换旧格式文件：%1").arg(path) : error;
       return nullptr;
     }
     modelPath = legacyDocument->WorkingPath();
 #else
-    ErrMsg = QStringLiteral("legacy .ppt files cannot be read in this build");
+    ErrMsg = QStringLiteral("此版本未包含旧格式 .ppt 的转换模块");
     return nullptr;
 #endif
   }
   std::unique_ptr<ppt::Presentation> model = ppt::Presentation::Open(modelPath, &error);
   if (!model) {
-    ErrMsg = error.isEmpty() ? QStringLiteral("cannot open %1").arg(path) : error;
+    ErrMsg = error.isEmpty() ? QStringLiteral("无法打开：%1").arg(path) : error;
     return nullptr;
   }
   auto* present = new TPPTPresent(this, std::move(model), std::move(legacyDocument),
@@ -184,13 +158,14 @@ bool TPPTPresent::Write(const QString& path) {
     return false;
   }
   const QString twin = QDir(work.path()).filePath(QStringLiteral("presentation.pptx"));
-  if (!model_->Save(twin, &error) || !legacy::SaveLegacy(twin, path, &error)) {
+  if (!model_->Save(twin, &error) ||
+      !legacy::SaveLegacy(twin, path, &error, nullptr, legacy_.get())) {
     ErrMsg = error;
     return false;
   }
   return true;
 #else
-  ErrMsg = QStringLiteral("legacy .ppt files cannot be written in this build");
+  ErrMsg = QStringLiteral("此版本未包含旧格式 .ppt 的转换模块");
   return false;
 #endif
 }
@@ -239,50 +214,45 @@ std::optional<int> StrikeOfOccurrence(const TPPTShape& shape, const QString& fin
 
 bool MatchesFormat(const TPPTShape& shape, const TPPTTextRange& occurrence, const QString& find,
                    bool matchCase, bool wholeWords, int position, const run::Json* format) {
+  if (format == nullptr) return true;
+  const run::TFontSpec f = run::ReadFontSpec(*format);
   const TPPTFont font = occurrence.Font();
-  if (const run::Json* v = Member(format, "font_size"))
-    if (std::fabs(font.Size() - JsonDouble(*v)) > 1e-6) return false;
-  if (const run::Json* v = Member(format, "font_bold"))
-    if (font.Bold() != (JsonBool(*v) ? -1 : 0)) return false;
-  if (const run::Json* v = Member(format, "font_italic"))
-    if (font.Italic() != (JsonBool(*v) ? -1 : 0)) return false;
-  if (const run::Json* v = Member(format, "font_underline")) {
+  if (f.size && std::fabs(font.Size() - *f.size) > 1e-6) return false;
+  if (f.bold && font.Bold() != (*f.bold ? -1 : 0)) return false;
+  if (f.italic && font.Italic() != (*f.italic ? -1 : 0)) return false;
+  if (f.underline) {
     // A mixed underline matches no pattern.
     const int underline = font.Underline();
-    if (underline == -2 || (underline != 0 ? 1 : 0) != JsonInt(*v)) return false;
+    if (underline == -2 || (underline != 0 ? 1 : 0) != *f.underline) return false;
   }
-  if (const run::Json* v = Member(format, "font_color"))
-    if (font.Color() != JsonInt(*v)) return false;
-  if (const run::Json* v = Member(format, "font_name"))
-    if (font.Name().compare(QString::fromStdString(v->is_string() ? v->get<std::string>() : ""),
-                            Qt::CaseInsensitive) != 0)
-      return false;
-  if (const run::Json* v = Member(format, "font_strike")) {
+  if (f.color && font.Color() != *f.color) return false;
+  if (f.name && font.Name().compare(*f.name, Qt::CaseInsensitive) != 0) return false;
+  if (f.strike) {
     const std::optional<int> strike =
         StrikeOfOccurrence(shape, find, matchCase, wholeWords, position);
-    if (strike && *strike != (JsonBool(*v) ? -1 : 0)) return false;
+    if (strike && *strike != (*f.strike ? -1 : 0)) return false;
   }
   return true;
 }
 
 void ApplyFormat(const TPPTShape& shape, const TPPTTextRange& occurrence, const QString& find,
                  bool matchCase, bool wholeWords, int position, const run::Json* format) {
+  if (format == nullptr) return;
+  const run::TFontSpec f = run::ReadFontSpec(*format);
   TPPTFont font = occurrence.Font();
-  if (const run::Json* v = Member(format, "font_size")) font.SetSize(JsonDouble(*v));
-  if (const run::Json* v = Member(format, "font_bold")) font.SetBold(JsonBool(*v) ? -1 : 0);
-  if (const run::Json* v = Member(format, "font_italic")) font.SetItalic(JsonBool(*v) ? -1 : 0);
-  if (const run::Json* v = Member(format, "font_underline"))
-    font.SetUnderline(JsonInt(*v) != 0 ? 1 : 0);
-  if (const run::Json* v = Member(format, "font_color")) font.SetColor(JsonInt(*v));
-  if (const run::Json* v = Member(format, "font_strike")) {
+  if (f.size) font.SetSize(*f.size);
+  if (f.bold) font.SetBold(*f.bold ? -1 : 0);
+  if (f.italic) font.SetItalic(*f.italic ? -1 : 0);
+  if (f.underline) font.SetUnderline(*f.underline);
+  if (f.color) font.SetColor(*f.color);
+  if (f.strike) {
     if (const std::unique_ptr<TPPTTextFrame2> frame = shape.GetTextFrame2())
       if (const std::unique_ptr<TPPTTextRange2> range = frame->GetTextRange())
         if (const auto found = range->Find(find, matchCase, wholeWords, position))
-          found->Font().SetStrikeThrough(JsonBool(*v) ? -1 : 0);
+          found->Font().SetStrikeThrough(*f.strike ? -1 : 0);
   }
-  if (const run::Json* v = Member(format, "font_shadow")) font.SetShadow(JsonBool(*v) ? -1 : 0);
-  if (const run::Json* v = Member(format, "font_name"))
-    if (v->is_string()) font.SetName(QString::fromStdString(v->get<std::string>()));
+  if (f.shadow) font.SetShadow(*f.shadow ? -1 : 0);
+  if (f.name) font.SetName(*f.name);
 }
 
 }  // namespace
@@ -372,11 +342,11 @@ ppt::TextBody& BodyOf(const TPPTShape* shape);
 
 int TPPTTextRangeBase::Length() const {
   if (length_ >= 0) return length_;
-  return static_cast<int>(BodyOf(shape_).Text().size()) - start_;
+  return BodyOf(shape_).Size() - start_;
 }
 
 QString TPPTTextRangeBase::Text() const {
-  return BodyOf(shape_).Text().mid(start_, Length());
+  return BodyOf(shape_).Mid(start_, Length());
 }
 
 void TPPTTextRangeBase::SetText(const QString& text) {
@@ -434,13 +404,12 @@ std::vector<Piece> PiecesOf(const TPPTShape* shape, int start, int length) {
   ppt::TextBody& body = BodyOf(shape);
   ppt::Presentation* model = shape->Slide()->Present()->Model();
   const ppt::StyleContext& context = model->Context(shape->Slide()->Index(), shape->Index());
-  const QString& text = body.Text();
   for (const ppt::TextItem& item : body.ItemsIn(start, length)) {
     const int from = std::max(item.start, start);
     const int to = std::min(item.start + item.length, start + length);
-    const int level = body.Paras()[static_cast<std::size_t>(item.para)].level;
+    const int level = body.LevelOf(item.para);
     out.push_back({ppt::ResolveFont(context, ppt::xml::Child(item.node, "rPr"), level),
-                   text.mid(from, to - from)});
+                   body.Mid(from, to - from)});
   }
   return out;
 }

@@ -1,28 +1,33 @@
 #pragma once
-// The PowerPoint per-file engine: every enabled rule replaced on every slide of one presentation,
-// the result saved as the save options say, the count reported as status and log line.
-#include <cstdint>
+// PowerPoint text replacement: what the per-file run (run/FileRun.h) needs from PowerPoint, on the
+// PowerPoint automation classes: every active rule replaced on every slide. The flow, statuses and
+// log lines are the shared run's.
 #include <memory>
 
 #include "rules/InspModel.h"
-#include "run/RunSupport.h"
+#include "run/FileRun.h"
 
 class TPPTApp;
+class TPPTPresent;
 
-class TPPTTextRep {  // owns its TPPTApp; one instance per thread
+class TPPTTextRep : public run::IDocEngine {  // owns its TPPTApp; one instance per thread
  public:
   TPPTTextRep();
-  ~TPPTTextRep();
+  ~TPPTTextRep() override;
   TPPTTextRep(const TPPTTextRep&) = delete;
   TPPTTextRep& operator=(const TPPTTextRep&) = delete;
 
-  // `log` may be empty: then nothing is written.
-  void ProcessFile(std::uint8_t flag, const run::Json* row, run::Json& result,
-                   const run::Json* saveOptions, const rules::TRuleList& rules,
-                   const run::LogSink& log);
-
   TPPTApp* App() const { return app_.get(); }
+
+  const run::TKindTraits& Traits() const override;
+  bool Ready() const override { return app_ != nullptr; }
+  bool Open(const QString& path, QString* error) override;
+  void RestartApp() override;
+  int Apply(const run::TRules& rules) override;
+  bool Save(const QString& target, bool inPlace, QString* error) override;
+  void Close() override;
 
  private:
   std::unique_ptr<TPPTApp> app_;
+  std::unique_ptr<TPPTPresent> present_;
 };

@@ -1,5 +1,7 @@
 #include "ppt/Presentation.h"
 
+#include <set>
+
 #include "ppt/XmlNames.h"
 
 namespace ppt {
@@ -102,23 +104,26 @@ std::unique_ptr<Presentation> Presentation::Open(const QString& path, QString* e
   pkg::Package& package = *self->package_;
   self->presentationPart_ = package.RelatedPart("", "/officeDocument");
   if (self->presentationPart_.empty() || !package.Has(self->presentationPart_))
-    return fail(QStringLiteral("no presentation part"));
+    return fail(QStringLiteral("不是 PowerPoint 文档：缺少演示文稿部件"));
   pugi::xml_document* presentation = package.Xml(self->presentationPart_, error);
   if (presentation == nullptr) return nullptr;
   const pugi::xml_node root = presentation->document_element();
-  if (!Is(root, "presentation")) return fail(QStringLiteral("not a presentation"));
+  if (!Is(root, "presentation")) return fail(QStringLiteral("不是 PowerPoint 文档"));
 
   const std::vector<pkg::Relationship>& rels = package.Relationships(self->presentationPart_);
+  std::set<std::string> seenSlides;
   for (pugi::xml_node id = Child(Child(root, "sldIdLst"), "sldId"); id; id = id.next_sibling()) {
     if (!Is(id, "sldId")) continue;
     const std::string rid = xml::RelAttr(id, "id").as_string();
     const pkg::Relationship* rel = nullptr;
     for (const pkg::Relationship& r : rels)
       if (r.id == rid && !r.external) rel = &r;
-    if (rel == nullptr)
-      return fail(QStringLiteral("slide relationship %1 missing").arg(rid.c_str()));
+    if (rel == nullptr) return fail(QStringLiteral("幻灯片关系缺失：%1").arg(rid.c_str()));
+    // One part is one slide wherever it is listed: two slide objects over the same XML would
+    // each keep their own copy of the text and edit it through stale positions.
     SlideModel slide;
     slide.part = pkg::Package::ResolveTarget(self->presentationPart_, rel->target);
+    if (!seenSlides.insert(slide.part).second) continue;
     pugi::xml_document* doc = package.Xml(slide.part, error);
     if (doc == nullptr) return nullptr;
     pkg::Package* owner = self->package_.get();

@@ -27,7 +27,7 @@ struct SlideModel {
 class Presentation {
  public:
   // nullptr with `error` saying why: not a package, no presentation part, a slide missing or a
-  // part that does not parse.
+  // part that does not parse. A slide part listed more than once is one slide.
   static std::unique_ptr<Presentation> Open(const QString& path, QString* error);
 
   int SlideCount() const { return static_cast<int>(slides_.size()); }
@@ -36,7 +36,12 @@ class Presentation {
   // What the text of a shape inherits (list styles, placeholders, master styles, theme).
   const StyleContext& Context(int slide, int shape);
 
-  bool Save(const QString& target, QString* error) { return package_->Save(target, error); }
+  bool Save(const QString& target, QString* error) {
+    for (SlideModel& slide : slides_)
+      for (ShapeModel& shape : slide.shapes)
+        if (shape.body) shape.body->Flush();
+    return package_->Save(target, error);
+  }
   pkg::Package& Package() { return *package_; }
 
  private:

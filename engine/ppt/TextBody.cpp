@@ -84,125 +84,228 @@ bool IsWordChar(QChar c) {
   return c.isLetterOrNumber() && !IsEastAsian(c);
 }
 
+// A new element after `item` like it (attributes, properties) whose a:t is still empty: copying
+// the whole run would copy its text too.
+pugi::xml_node EmptyCopyAfter(pugi::xml_node item) {
+  pugi::xml_node copy = item.parent().insert_child_after(item.name(), item);
+  for (pugi::xml_attribute a = item.first_attribute(); a; a = a.next_attribute())
+    copy.append_attribute(a.name()) = a.value();
+  const pugi::xml_node t = Child(item, "t");
+  for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
+    if (c != t) {
+      copy.append_copy(c);
+      continue;
+    }
+    pugi::xml_node empty = copy.append_child(c.name());
+    for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+      empty.append_attribute(a.name()) = a.value();
+  }
+  return copy;
+}
+
 }  // namespace
 
 TextBody::TextBody(pugi::xml_node txBody, std::function<void()> changed)
     : body_(txBody), changed_(std::move(changed)) {}
 
-void TextBody::Ensure() {
-  if (stale_) Rebuild();
-}
-
-void TextBody::Rebuild() {
-  // After an edit the text is already known (it is patched in place); only positions are counted.
-  const bool withText = !textValid_;
-  if (withText) text_.clear();
+void TextBody::EnsureBuilt() {
+  if (built_) return;
+  built_ = true;
   items_.clear();
   paras_.clear();
-  int pos = 0;
-  for (pugi::xml_node p = body_.first_child(); p; p = p.next_sibling()) {
-    if (!Is(p, "p")) continue;
+  isOpen_ = false;
+  nextPara_ = body_.first_child();
+  scanPos_ = 0;
+  scanDone_ = false;
+  QString text;
+  while (!scanDone_) ScanStep(&text);
+  text_.Assign(std::move(text));
+}
+
+void TextBody::ScanStep(QString* text) {
+  if (!isOpen_) {
+    while (nextPara_ && !Is(nextPara_, "p")) nextPara_ = nextPara_.next_sibling();
+    if (!nextPara_) {
+      scanDone_ = true;
+      return;
+    }
     if (!paras_.empty()) {
-      if (withText) text_.append(QChar('\r'));
-      ++pos;
+      if (text) text->append(QChar('\r'));
+      ++scanPos_;
     }
-    TextPara para;
-    para.node = p;
-    para.start = pos;
-    para.level = std::clamp(xml::Attr(Child(p, "pPr"), "lvl").as_int(), 0, 8);
-    const int index = static_cast<int>(paras_.size());
-    for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
-      if (Is(c, "r") || Is(c, "fld")) {
-        int length;
-        if (withText) {
-          const QString t = TextOf(c);
-          text_.append(t);
-          length = static_cast<int>(t.size());
-        } else {
-          length = Utf16Length(Child(c, "t").child_value());
-        }
-        items_.push_back({c, Is(c, "r") ? ItemKind::Run : ItemKind::Field, index, pos, length});
-        pos += length;
-      } else if (Is(c, "br")) {
-        items_.push_back({c, ItemKind::Break, index, pos, 1});
-        if (withText) text_.append(QChar('\v'));
-        ++pos;
-      }
-    }
-    para.end = pos;
-    paras_.push_back(para);
+    open_ = TextPara{};
+    open_.node = nextPara_;
+    open_.start = scanPos_;
+    open_.level = std::clamp(xml::Attr(Child(nextPara_, "pPr"), "lvl").as_int(), 0, 8);
+    nextChild_ = nextPara_.first_child();
+    isOpen_ = true;
+    return;
   }
-  stale_ = false;
-  textValid_ = true;
+  if (!nextChild_) {
+    open_.end = scanPos_;
+    paras_.push_back(open_);
+    isOpen_ = false;
+    nextPara_ = open_.node.next_sibling();
+    return;
+  }
+  const pugi::xml_node c = nextChild_;
+  nextChild_ = c.next_sibling();
+  const int index = static_cast<int>(paras_.size());
+  if (Is(c, "r") || Is(c, "fld")) {
+    int length;
+    if (text) {
+      const QString t = TextOf(c);
+      text->append(t);
+      length = static_cast<int>(t.size());
+    } else if (auto it = unwritten_.find(c.internal_object()); it != unwritten_.end()) {
+      length = it->second;
+    } else {
+      length = Utf16Length(Child(c, "t").child_value());
+    }
+    items_.push_back({c, Is(c, "r") ? ItemKind::Run : ItemKind::Field, index, scanPos_, length});
+    scanPos_ += length;
+  } else if (Is(c, "br")) {
+    items_.push_back({c, ItemKind::Break, index, scanPos_, 1});
+    if (text) text->append(QChar('\v'));
+    ++scanPos_;
+  }
+}
+
+void TextBody::ScanTo(int pos) {
+  EnsureBuilt();
+  while (!scanDone_ && scanPos_ <= pos) ScanStep(nullptr);
+}
+
+void TextBody::ScanAll() {
+  EnsureBuilt();
+  while (!scanDone_) ScanStep(nullptr);
+}
+
+void TextBody::RestartScanAt(int para, pugi::xml_node after, int pos) {
+  // Paragraph `para` up to `after` (its start without it) and everything before it are unchanged;
+  // the items after that point were all scanned by this edit, so cutting them is cheap.
+  const TextPara kept = ParaRef(para);
+  while (!items_.empty() && items_.back().para >= para && items_.back().node != after)
+    items_.pop_back();
+  paras_.resize(static_cast<std::size_t>(para));
+  open_ = kept;
+  open_.end = 0;
+  isOpen_ = true;
+  nextChild_ = after ? after.next_sibling() : kept.node.first_child();
+  scanPos_ = after ? pos : kept.start;
+  scanDone_ = false;
+}
+
+std::size_t TextBody::FirstItemEndingAfter(int pos) const {
+  // Item ends never decrease along the text.
+  auto it = std::upper_bound(items_.begin(), items_.end(), pos, [](int p, const TextItem& item) {
+    return p < item.start + item.length;
+  });
+  return static_cast<std::size_t>(it - items_.begin());
+}
+
+const TextPara& TextBody::ParaRef(int index) const {
+  return index < static_cast<int>(paras_.size()) ? paras_[static_cast<std::size_t>(index)] : open_;
+}
+
+pugi::xml_node TextBody::Node() {
+  Flush();
+  return body_;
 }
 
 const QString& TextBody::Text() {
-  if (!textValid_) Rebuild();
-  return text_;
+  EnsureBuilt();
+  return text_.Whole();
+}
+
+int TextBody::Size() {
+  EnsureBuilt();
+  return static_cast<int>(text_.Size());
+}
+
+QString TextBody::Mid(int start, int length) {
+  EnsureBuilt();
+  start = std::clamp(start, 0, Size());
+  return text_.Mid(start, std::clamp(length, 0, Size() - start));
 }
 
 const std::vector<TextPara>& TextBody::Paras() {
-  Ensure();
+  ScanAll();
   return paras_;
 }
 
-int TextBody::ParaAt(int pos) const {
-  for (std::size_t i = 0; i < paras_.size(); ++i)
-    if (pos <= paras_[i].end) return static_cast<int>(i);
+int TextBody::LevelOf(int para) {
+  const int complete = static_cast<int>(paras_.size());
+  if (para > complete || (para == complete && !isOpen_)) ScanAll();
+  return ParaRef(para).level;
+}
+
+int TextBody::ParaAt(int pos) {
+  ScanTo(pos);
+  auto it = std::lower_bound(paras_.begin(), paras_.end(), pos,
+                             [](const TextPara& para, int p) { return para.end < p; });
+  if (it != paras_.end()) return static_cast<int>(it - paras_.begin());
+  if (isOpen_) return static_cast<int>(paras_.size());
   return paras_.empty() ? -1 : static_cast<int>(paras_.size()) - 1;
 }
 
 bool TextBody::IsWholeWord(int start, int length) const {
   if (length <= 0) return true;
-  if (start > 0 && IsWordChar(text_[start - 1]) && IsWordChar(text_[start])) return false;
+  if (start > 0 && IsWordChar(text_.At(start - 1)) && IsWordChar(text_.At(start))) return false;
   const int end = start + length;
-  if (end < text_.size() && IsWordChar(text_[end]) && IsWordChar(text_[end - 1])) return false;
+  if (end < text_.Size() && IsWordChar(text_.At(end)) && IsWordChar(text_.At(end - 1)))
+    return false;
   return true;
 }
 
 int TextBody::Find(const QString& what, int after, bool matchCase, bool wholeWords) {
-  Text();
+  EnsureBuilt();
   if (what.isEmpty()) return -1;
   after = std::max(after, 0);
-  if (after >= text_.size()) return -1;
+  if (after >= text_.Size()) return -1;
   const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  qsizetype i = text_.indexOf(what, after, cs);
+  qsizetype i = text_.IndexOf(what, after, cs);
   while (i >= 0 && wholeWords && !IsWholeWord(static_cast<int>(i), static_cast<int>(what.size())))
-    i = text_.indexOf(what, i + 1, cs);
+    i = text_.IndexOf(what, i + 1, cs);
   return static_cast<int>(i);
 }
 
 std::vector<TextItem> TextBody::ItemsIn(int start, int length) {
-  Ensure();
-  std::vector<TextItem> out;
   const int end = start + length;
-  for (const TextItem& item : items_)
-    if (item.length > 0 && item.start < end && item.start + item.length > start)
-      out.push_back(item);
+  ScanTo(end);
+  std::vector<TextItem> out;
+  for (std::size_t i = FirstItemEndingAfter(start); i < items_.size() && items_[i].start < end; ++i)
+    if (items_[i].length > 0) out.push_back(items_[i]);
   return out;
 }
 
 bool TextBody::SplitAt(int pos) {
-  Ensure();
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    TextItem& item = items_[i];
-    if (item.start < pos && pos < item.start + item.length) {
-      pugi::xml_node node = item.node;
-      if (item.kind == ItemKind::Field) FieldToRun(node);
-      const QString text = TextOf(node);
-      const int cut = pos - item.start;
-      pugi::xml_node right = node.parent().insert_copy_after(node, node);
-      SetTextOf(node, text.left(cut));
-      SetTextOf(right, text.mid(cut));
-      // The text is unchanged: the right half becomes an item of its own.
-      const TextItem rest{right, ItemKind::Run, item.para, pos, item.length - cut};
-      item.kind = ItemKind::Run;
-      item.length = cut;
-      items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
-      return true;
-    }
-  }
-  return false;
+  ScanTo(pos);
+  const std::size_t i = FirstItemEndingAfter(pos);
+  if (i >= items_.size() || items_[i].start >= pos) return false;
+  TextItem& item = items_[i];
+  pugi::xml_node node = item.node;
+  if (item.kind == ItemKind::Field) FieldToRun(node);
+  const int cut = pos - item.start;
+  pugi::xml_node right = EmptyCopyAfter(node);
+  SetTextOf(node, text_.Mid(item.start, cut));
+  unwritten_.erase(node.internal_object());
+  unwritten_[right.internal_object()] = item.length - cut;
+  // The text is unchanged: the right half becomes an item of its own.
+  const TextItem rest{right, ItemKind::Run, item.para, pos, item.length - cut};
+  item.kind = ItemKind::Run;
+  item.length = cut;
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i) + 1, rest);
+  return true;
+}
+
+void TextBody::Flush() {
+  if (unwritten_.empty()) return;
+  ScanAll();
+  for (const TextItem& item : items_)
+    if (unwritten_.count(item.node.internal_object()))
+      SetTextOf(item.node, text_.Mid(item.start, item.length));
+  unwritten_.clear();
 }
 
 std::vector<pugi::xml_node> TextBody::EditableProps(int start, int length) {
@@ -223,29 +326,37 @@ std::vector<pugi::xml_node> TextBody::EditableProps(int start, int length) {
 }
 
 void TextBody::SetText(int start, int length, const QString& text) {
-  Ensure();
-  if (paras_.empty()) return;
-  const int size = static_cast<int>(text_.size());
+  EnsureBuilt();
+  const int size = static_cast<int>(text_.Size());
   start = std::clamp(start, 0, size);
   length = std::clamp(length, 0, size - start);
   const int end = start + length;
   SplitAt(start);
   SplitAt(end);
+  ScanTo(end);
+  if (paras_.empty() && !isOpen_) return;
 
   const int firstPara = ParaAt(start);
-  pugi::xml_node paraNode = paras_[firstPara].node;
+  const int lastPara = ParaAt(end);
+  pugi::xml_node paraNode = ParaRef(firstPara).node;
   const std::string prefix = xml::Prefix(paraNode);
 
   // The item before the range in its paragraph (the new text goes after it), the items inside it,
-  // and the formatting the new text takes.
+  // and the formatting the new text takes. No item straddles `start` after the split, so the one
+  // before is the last item that begins before it.
+  const std::size_t first = static_cast<std::size_t>(
+      std::lower_bound(items_.begin(), items_.end(), start,
+                       [](const TextItem& item, int p) { return item.start < p; }) -
+      items_.begin());
   pugi::xml_node before;
+  if (first > 0 && items_[first - 1].para == firstPara) before = items_[first - 1].node;
   pugi::xml_node templateNode;
   std::vector<pugi::xml_node> doomed;
-  for (const TextItem& item : items_) {
+  std::size_t i = first;
+  for (; i < items_.size() && items_[i].start <= end; ++i) {
+    const TextItem& item = items_[i];
     const int itemEnd = item.start + item.length;
-    if (item.para == firstPara && itemEnd <= start && item.start < start) before = item.node;
-    const bool inside = item.length > 0 ? item.start >= start && itemEnd <= end
-                                        : item.start > start && item.start < end;
+    const bool inside = item.length > 0 ? itemEnd <= end : item.start > start && item.start < end;
     if (inside) {
       if (!templateNode && item.length > 0) templateNode = Child(item.node, "rPr");
       doomed.push_back(item.node);
@@ -253,11 +364,16 @@ void TextBody::SetText(int start, int length, const QString& text) {
   }
   if (!templateNode && before) templateNode = Child(before, "rPr");
   if (!templateNode) {
-    for (const TextItem& item : items_)
-      if (item.para == firstPara && item.start >= end && item.length > 0) {
-        templateNode = Child(item.node, "rPr");
+    // The first text after the range in the same paragraph.
+    for (std::size_t k = first;; ++k) {
+      while (k >= items_.size() && isOpen_ && firstPara == static_cast<int>(paras_.size()))
+        ScanStep(nullptr);
+      if (k >= items_.size() || items_[k].para != firstPara) break;
+      if (items_[k].start >= end && items_[k].length > 0) {
+        templateNode = Child(items_[k].node, "rPr");
         break;
       }
+    }
   }
   if (!templateNode) templateNode = Child(paraNode, "endParaRPr");
   pugi::xml_document templateHolder;
@@ -268,10 +384,13 @@ void TextBody::SetText(int start, int length, const QString& text) {
 
   // Remove the range: its items, then the paragraph marks inside it (later paragraphs merged into
   // the first, last one first).
-  for (pugi::xml_node n : doomed) n.parent().remove_child(n);
-  for (int k = static_cast<int>(paras_.size()) - 2; k >= firstPara; --k) {
-    if (paras_[k].end < start || paras_[k].end >= end) continue;
-    pugi::xml_node p = paras_[k].node, q = paras_[k + 1].node;
+  for (pugi::xml_node n : doomed) {
+    unwritten_.erase(n.internal_object());
+    n.parent().remove_child(n);
+  }
+  for (int k = lastPara - 1; k >= firstPara; --k) {
+    if (ParaRef(k).end < start || ParaRef(k).end >= end) continue;
+    pugi::xml_node p = ParaRef(k).node, q = ParaRef(k + 1).node;
     pugi::xml_node endProps = Child(p, "endParaRPr");
     for (pugi::xml_node c = q.first_child(); c;) {
       pugi::xml_node next = c.next_sibling();
@@ -342,8 +461,8 @@ void TextBody::SetText(int start, int length, const QString& text) {
     }
   }
   flush();
-  text_.replace(start, length, ViewOf(text));
-  stale_ = true;
+  text_.Replace(start, length, ViewOf(text));
+  RestartScanAt(firstPara, before, start);
   changed_();
 }
 

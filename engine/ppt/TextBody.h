@@ -5,7 +5,10 @@
 #include <QString>
 #include <functional>
 #include <pugixml.hpp>
+#include <unordered_map>
 #include <vector>
+
+#include "ppt/GapText.h"
 
 namespace ppt {
 
@@ -31,10 +34,14 @@ class TextBody {
   // `changed` is called after every edit (the owner marks its part changed).
   TextBody(pugi::xml_node txBody, std::function<void()> changed);
 
-  pugi::xml_node Node() const { return body_; }
+  // The XML of the body, with every pending run text written.
+  pugi::xml_node Node();
   const QString& Text();
-  bool HasText() { return !Text().isEmpty(); }
+  int Size();
+  QString Mid(int start, int length);
+  bool HasText() { return Size() > 0; }
   const std::vector<TextPara>& Paras();
+  int LevelOf(int para);
 
   // Offset of the first occurrence starting at or after `after`, or -1. Whole words: no letter or
   // digit of the same word right before or after the occurrence (CJK ideographs stand alone).
@@ -52,20 +59,40 @@ class TextBody {
   // carriage return or line feed a new paragraph.
   void SetText(int start, int length, const QString& text);
 
+  // Writes the text of runs split off by edits into the XML (done before anyone reads it).
+  void Flush();
+
  private:
-  void Ensure();
-  void Rebuild();
+  // The index (items and paragraphs) is exact up to a scan point and extended on demand: an edit
+  // cuts it back to the edit point instead of counting the whole body again, so replacing
+  // occurrence after occurrence costs what the edits touch.
+  void EnsureBuilt();
+  void ScanStep(QString* text);
+  void ScanTo(int pos);  // until every item starting at or before `pos` is known
+  void ScanAll();
+  void RestartScanAt(int para, pugi::xml_node after, int pos);
+  std::size_t FirstItemEndingAfter(int pos) const;
+  const TextPara& ParaRef(int index) const;
   bool SplitAt(int pos);  // true when an item was split
-  int ParaAt(int pos) const;
+  int ParaAt(int pos);
   bool IsWholeWord(int start, int length) const;
 
   pugi::xml_node body_;
   std::function<void()> changed_;
-  bool stale_ = true;       // items and paragraphs need counting
-  bool textValid_ = false;  // text_ holds the current text
-  QString text_;
+  bool built_ = false;
+  GapText text_;
   std::vector<TextItem> items_;
-  std::vector<TextPara> paras_;
+  std::vector<TextPara> paras_;  // complete paragraphs before the scan point
+  TextPara open_;                // the paragraph being scanned, when isOpen_
+  bool isOpen_ = false;
+  pugi::xml_node nextPara_;   // where the next paragraph is looked for (not isOpen_)
+  pugi::xml_node nextChild_;  // the next child of the open paragraph to scan
+  int scanPos_ = 0;
+  bool scanDone_ = false;
+  // Runs split off by an edit whose a:t is still empty: their text is the text view's at their
+  // position (UTF-16 length here). Writing it at every split would copy the rest of a long run
+  // once per occurrence.
+  std::unordered_map<pugi::xml_node_struct*, int> unwritten_;
 };
 
 }  // namespace ppt

@@ -19,28 +19,44 @@ bool TRuleListModel::IsSelected(int index) const {
 void TRuleListModel::SetSelected(int index, bool selected) {
   if (index < 0 || index >= Count()) return;
   entries_[static_cast<size_t>(index)].Selected = selected;
+  if (selected) Selected(index);
   Changed();
 }
 
+void TRuleListModel::DeselectAll() {
+  for (int i = std::max(selectionFloor_, 0); i < Count(); ++i)
+    entries_[static_cast<size_t>(i)].Selected = false;
+  selectionFloor_ = Count();
+}
+
 void TRuleListModel::SelectOnly(int index) {
-  for (int i = 0; i < Count(); ++i) entries_[static_cast<size_t>(i)].Selected = i == index;
-  if (index >= 0 && index < Count()) itemIndex_ = index;
+  DeselectAll();
+  if (index >= 0 && index < Count()) {
+    entries_[static_cast<size_t>(index)].Selected = true;
+    Selected(index);
+    itemIndex_ = index;
+  }
   Changed();
 }
 
 void TRuleListModel::ClearSelection() {
-  for (auto& e : entries_) e.Selected = false;
+  DeselectAll();
   Changed();
 }
 
 int TRuleListModel::SelCount() const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+  return static_cast<int>(std::count_if(entries_.begin() + std::min(selectionFloor_, Count()),
+                                        entries_.end(),
                                         [](const TRuleEntry& e) { return e.Selected; }));
 }
 
 int TRuleListModel::FirstSelected() const {
-  for (int i = 0; i < Count(); ++i)
-    if (entries_[static_cast<size_t>(i)].Selected) return i;
+  for (int i = std::max(selectionFloor_, 0); i < Count(); ++i)
+    if (entries_[static_cast<size_t>(i)].Selected) {
+      selectionFloor_ = i;
+      return i;
+    }
+  selectionFloor_ = Count();
   return -1;
 }
 
@@ -56,7 +72,7 @@ void TRuleListModel::SetCaption(int index, const QString& caption) {
 }
 
 void TRuleListModel::Changed() {
-  if (OnChanged) OnChanged();
+  if (OnChanged && !quiet_) OnChanged();
 }
 
 std::shared_ptr<TInspModel> TRuleListModel::NewRuleModel() {
@@ -68,7 +84,7 @@ std::shared_ptr<TInspModel> TRuleListModel::NewRuleModel() {
 std::shared_ptr<TInspModel> TRuleListModel::AddRule() {
   auto rule = NewRuleModel();
   const QString caption = OnGetDefaultText ? OnGetDefaultText() : QString();
-  for (auto& e : entries_) e.Selected = false;
+  DeselectAll();
   entries_.push_back({caption, rule, true});
   itemIndex_ = Count() - 1;
   ShowSelectedRule();
@@ -76,7 +92,7 @@ std::shared_ptr<TInspModel> TRuleListModel::AddRule() {
 }
 
 void TRuleListModel::AddEntry(const QString& caption) {
-  for (auto& e : entries_) e.Selected = false;
+  DeselectAll();
   entries_.push_back({caption, nullptr, true});
   itemIndex_ = Count() - 1;
   ShowSelectedRule();
@@ -87,7 +103,7 @@ void TRuleListModel::CopyRule() {
   if (source < 0) return;
   const TRuleEntry src = entries_[static_cast<size_t>(source)];
   auto rule = NewRuleModel();
-  for (auto& e : entries_) e.Selected = false;
+  DeselectAll();
   entries_.push_back({src.Caption, rule, true});
   itemIndex_ = Count() - 1;
   if (src.Rule) rule->Assign(*src.Rule);
@@ -103,7 +119,7 @@ void TRuleListModel::ShowSelectedRule() {
 
 void TRuleListModel::DeleteSelected() {
   int focused = itemIndex_;
-  for (int i = Count() - 1; i >= 0; --i)
+  for (int i = Count() - 1; i >= std::max(selectionFloor_, 0); --i)
     if (entries_[static_cast<size_t>(i)].Selected) {
       // A deleted rule is no longer shown (it would otherwise stay on screen, detached).
       if (entries_[static_cast<size_t>(i)].Rule == insp_) insp_.reset();
@@ -112,6 +128,7 @@ void TRuleListModel::DeleteSelected() {
   if (Count() > 0) {
     if (focused < 0 || focused >= Count()) focused = Count() - 1;
     entries_[static_cast<size_t>(focused)].Selected = true;
+    selectionFloor_ = std::min(selectionFloor_, focused);
     itemIndex_ = focused;
   } else {
     itemIndex_ = -1;
@@ -137,6 +154,7 @@ void TRuleListModel::MoveUp() {
     if (i == 0) break;
     Swap(i - 1, i);
     entries_[static_cast<size_t>(i - 1)].Selected = true;
+    Selected(i - 1);
     entries_[static_cast<size_t>(i)].Selected = false;
   }
   Changed();
@@ -155,6 +173,7 @@ void TRuleListModel::MoveDown() {
 
 void TRuleListModel::ClearRules() {
   while (!entries_.empty()) entries_.pop_back();
+  selectionFloor_ = 0;
   insp_.reset();
   itemIndex_ = -1;
   Changed();

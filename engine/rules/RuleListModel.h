@@ -3,6 +3,7 @@
 // focus, the editing operations of the rule list editor and the rule list text. The editor frame
 // shows this model; the command-line runner and the tests use it directly.
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,6 +91,13 @@ class TRuleListModel {
   std::vector<TRuleEntry> entries_;
   int itemIndex_ = -1;
   std::shared_ptr<TInspModel> insp_;
+  // No entry below this index is selected. Adding a rule deselects the previous one and shows
+  // the new one; looking from here instead of from the top keeps importing a long rule file
+  // linear instead of scanning the whole list for every imported rule.
+  mutable int selectionFloor_ = 0;
+  bool quiet_ = false;  // a batch (import) is running: views are told once at its end
+  void Selected(int index) { selectionFloor_ = std::min(selectionFloor_, index); }
+  void DeselectAll();
   void Changed();
   std::shared_ptr<TInspModel> NewRuleModel();
   void Swap(int a, int b);

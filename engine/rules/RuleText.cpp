@@ -224,10 +224,13 @@ bool TRuleListModel::ImportRules(const QString& text) {
   std::vector<pugi::xml_node> children;
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
     children.push_back(child);
+  quiet_ = true;
   for (const pugi::xml_node& child : children) {
     std::shared_ptr<TInspModel> rule = AddRule();
     if (!ReadRule(*this, *rule, child, header)) DeleteSelected();
   }
+  quiet_ = false;
+  Changed();
   return true;
 }
 

@@ -68,6 +68,7 @@ SaveTarget ResolveSaveTarget(const QString& source, const Json* saveOptions) {
     const QString dir = readString("outdir");
     if (dir.isEmpty() || !(QDir().mkpath(dir) && QFileInfo(dir).isDir())) {
       target.folderMissing = true;
+      target.path = dir;  // what could not be made, for the message
       return target;
     }
     target.path = JoinPath(dir, fileName);

@@ -25,8 +25,9 @@ QString StripTrailing(const QString& name, const QString& ext);
 QString JoinPath(const QString& folder, const QString& name);
 
 struct SaveTarget {
-  QString path;                // where the processed file goes
+  QString path;                // where the processed file goes (the folder when it is missing)
   bool folderMissing = false;  // output type 2 and the folder could not be made
+  bool renamed = false;        // a numbered name, because the batch already wrote the plain one
 };
 
 // The target of `source` under the save-options record {"outtype","outsuffix","outdir"}; no

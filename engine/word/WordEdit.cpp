@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "word/WordNodeTexts.h"
+
 namespace word {
 namespace {
 
@@ -92,6 +94,8 @@ bool IsEmptyRun(pugi::xml_node r) {
 class TApplier {
  public:
   TApplier(TSegment& seg, const TReplaceJob& job) : seg_(seg), job_(job) {}
+  // Writes the edited texts into the document; call once after the last Apply.
+  void Finish() { texts_.Flush(); }
 
   bool Apply(int s, int e, const QString& repl, QString* error) {
     std::vector<TPiece> ps;
@@ -107,13 +111,9 @@ class TApplier {
         !HasControlChars(repl)) {
       // Plain text into the run of the first character, in place.
       for (std::size_t i = ps.size(); i-- > 1;) Delete(ps[i], s, e);
-      QString text = NodeText(first.node);
-      int off = s - first.start;
-      text.replace(off, std::min(e, first.start + first.len) - s, repl);
-      if (text.isEmpty())
-        first.node.parent().remove_child(first.node);
-      else
-        SetNodeText(first.node, text);
+      const int off = s - first.start;
+      texts_.Replace(first.node, off, std::min(e, first.start + first.len) - first.start, repl);
+      RemoveIfEmpty(first.node);
       Cleanup(touched);
       return true;
     }
@@ -138,10 +138,8 @@ class TApplier {
       if (first.kind == TPiece::Text && s > first.start) {
         // Split the text node so that the occurrence begins a node of its own.
         int off = s - first.start;
-        QString text = NodeText(first.node);
         pugi::xml_node t2 = first.node.parent().insert_child_after("w:t", first.node);
-        SetNodeText(first.node, text.left(off));
-        SetNodeText(t2, text.mid(off));
+        texts_.Adopt(t2, texts_.CutAt(first.node, off));
         for (TPiece& p : ps)
           if (p.node == first.node) {
             p.node = t2;
@@ -172,16 +170,18 @@ class TApplier {
   }
 
  private:
+  void RemoveIfEmpty(pugi::xml_node t) {
+    if (!texts_.IsEmpty(t)) return;
+    texts_.Forget(t);
+    t.parent().remove_child(t);
+  }
+
   void Delete(const TPiece& p, int s, int e) {
     switch (p.kind) {
       case TPiece::Text: {
-        QString text = NodeText(p.node);
         int a = std::max(s, p.start) - p.start, b = std::min(e, p.start + p.len) - p.start;
-        text.remove(a, b - a);
-        if (text.isEmpty())
-          p.node.parent().remove_child(p.node);
-        else
-          SetNodeText(p.node, text);
+        texts_.Replace(p.node, a, b, QString());
+        RemoveIfEmpty(p.node);
         break;
       }
       case TPiece::Special:
@@ -265,6 +265,7 @@ class TApplier {
 
   TSegment& seg_;
   const TReplaceJob& job_;
+  TNodeTexts texts_;
 };
 
 }  // namespace
@@ -283,6 +284,11 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
     // offset would make long stories quadratic.
     QRegularExpressionMatch m = re.match(seg.text, pos, QRegularExpression::NormalMatch,
                                          QRegularExpression::DontCheckSubjectStringMatchOption);
+    if (!m.isValid()) {
+      // The step budget ran out: nothing of this segment is changed.
+      if (error) *error = job.pattern->StepBudgetError();
+      return 0;
+    }
     if (!m.hasMatch()) break;
     int s = static_cast<int>(m.capturedStart()), e = static_cast<int>(m.capturedEnd());
     if (e == s || seg.text.mid(s, e - s).contains(kStoryEnd) ||
@@ -298,9 +304,10 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
   TApplier applier(seg, job);
   int count = 0;
   for (std::size_t i = matches.size(); i-- > 0;) {
-    if (!applier.Apply(matches[i].s, matches[i].e, matches[i].repl, error)) return count;
+    if (!applier.Apply(matches[i].s, matches[i].e, matches[i].repl, error)) break;
     ++count;
   }
+  applier.Finish();
   return count;
 }
 

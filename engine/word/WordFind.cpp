@@ -242,6 +242,10 @@ std::optional<QString> ToRegex(const QString& s, bool wildcards) {
 
 }  // namespace
 
+QString TFindPattern::StepBudgetError() const {
+  return QStringLiteral("查找内容\"%1\"过于复杂，查找已中止").arg(findText_);
+}
+
 std::shared_ptr<const TFindPattern> CachedPattern(const QString& findText, bool wildcards,
                                                   bool matchCase) {
   constexpr std::size_t kMaxCached = 64;
@@ -255,7 +259,7 @@ std::shared_ptr<const TFindPattern> CachedPattern(const QString& findText, bool 
 }
 
 TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCase)
-    : wildcards_(wildcards), matchCase_(matchCase || wildcards) {
+    : findText_(findText), wildcards_(wildcards), matchCase_(matchCase || wildcards) {
   const std::optional<QString> re = ToRegex(findText, wildcards);
   if (!re) {
     error_ = Invalid(findText);
@@ -263,7 +267,9 @@ TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCa
   }
   QRegularExpression::PatternOptions opts = QRegularExpression::UseUnicodePropertiesOption;
   if (!matchCase_) opts |= QRegularExpression::CaseInsensitiveOption;
-  regex_.setPattern(*re);
+  // Groups under repetition ("(a@)@") backtrack exponentially; the step budget ends such a search
+  // with a failure (the match comes back invalid) instead of letting it run for hours.
+  regex_.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchStepBudget) + *re);
   regex_.setPatternOptions(opts);
   if (!regex_.isValid()) {
     error_ = Invalid(findText);

@@ -15,6 +15,9 @@ inline constexpr QChar kParaMark = u'\r';
 inline constexpr QChar kStoryEnd = QChar(0x07);
 inline constexpr QChar kObjectChar = QChar(0x01);
 
+// Backtracking steps one search of a pattern may take (PCRE2's match limit). Ordinary patterns
+// stay far below it even over a long paragraph.
+inline constexpr int kMatchStepBudget = 10'000'000;
 class TFindPattern {
  public:
   // Compiles `findText`; IsValid() false with Error() for a malformed pattern.
@@ -24,9 +27,12 @@ class TFindPattern {
   const QRegularExpression& Regex() const { return regex_; }
   bool Wildcards() const { return wildcards_; }
   bool MatchCase() const { return matchCase_; }
+  // The error of a search that used up the step budget (its match came back invalid).
+  QString StepBudgetError() const;
 
  private:
   QRegularExpression regex_;
+  QString findText_;
   QString error_;
   bool wildcards_;
   bool matchCase_;

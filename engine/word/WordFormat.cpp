@@ -1,5 +1,7 @@
 #include "word/WordFormat.h"
 
+#include "run/FontSpec.h"
+
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -97,19 +99,15 @@ void SetVal(pugi::xml_node n, const char* value) {
 }  // namespace
 
 TFontFormat TFontFormat::FromJson(const nlohmann::ordered_json& j) {
+  const run::TFontSpec spec = run::ReadFontSpec(j);
   TFontFormat f;
-  if (!j.is_object()) return f;
-  if (auto it = j.find("font_size"); it != j.end() && it->is_number()) f.size = it->get<double>();
-  if (auto it = j.find("font_bold"); it != j.end() && it->is_boolean()) f.bold = it->get<bool>();
-  if (auto it = j.find("font_italic"); it != j.end() && it->is_boolean())
-    f.italic = it->get<bool>();
-  if (auto it = j.find("font_underline"); it != j.end() && it->is_number())
-    f.underline = it->get<int>();
-  if (auto it = j.find("font_color"); it != j.end() && it->is_number()) f.color = it->get<int>();
-  if (auto it = j.find("font_strike"); it != j.end() && it->is_boolean())
-    f.strike = it->get<bool>();
-  if (auto it = j.find("font_name"); it != j.end() && it->is_string())
-    f.name = QString::fromStdString(it->get<std::string>());
+  f.size = spec.size;
+  f.bold = spec.bold;
+  f.italic = spec.italic;
+  f.strike = spec.strike;
+  f.underline = spec.underline;
+  if (spec.color) f.color = static_cast<int>(*spec.color);
+  f.name = spec.name;
   return f;
 }
 

@@ -69,13 +69,13 @@ std::unique_ptr<TWordModel> TWordModel::Open(const QString& path, QString* error
   if (!package) return nullptr;
   std::string main = package->RelatedPart("", "/officeDocument");
   if (main.empty() || !package->Has(main)) {
-    if (error) *error = QStringLiteral("the package holds no main document part");
+    if (error) *error = QStringLiteral("不是 Word 文档：缺少正文部件");
     return nullptr;
   }
   pugi::xml_document* doc = package->Xml(main, error);
   if (!doc) return nullptr;
   if (!doc->document_element().child("w:body")) {
-    if (error) *error = QStringLiteral("the package is not a Word document");
+    if (error) *error = QStringLiteral("不是 Word 文档");
     return nullptr;
   }
   std::unique_ptr<TWordModel> m(new TWordModel);

@@ -75,14 +75,12 @@ std::unique_ptr<TWordDoc> TWordApp::Open(const QString& FileName, bool ReadOnly)
       path = converted->WorkingPath();
       legacyCopy = converted;
 #else
-      throw TWordError(
-          QStringLiteral("legacy .doc files need the converter, which is not built in"));
+      throw TWordError(QStringLiteral("此版本未包含旧格式 .doc 的转换模块"));
 #endif
     }
     QString error;
     std::unique_ptr<word::TWordModel> model = word::TWordModel::Open(path, &error);
-    if (!model)
-      throw TWordError(error.isEmpty() ? QStringLiteral("the file could not be opened") : error);
+    if (!model) throw TWordError(error.isEmpty() ? QStringLiteral("无法打开文件") : error);
     auto doc = std::make_unique<TWordDoc>(this, std::move(model));
     doc->fullName_ = QFileInfo(FileName).absoluteFilePath();
     doc->legacy_ = std::move(legacyCopy);
@@ -119,7 +117,7 @@ bool TWordDoc::WritePackage(word::TWordModel& model, const QString& target, QStr
   if (legacy_ && legacy::IsLegacyPath(target)) {
     auto* copy = static_cast<legacy::TLegacyDocument*>(legacy_.get());
     if (!model.Save(copy->WorkingPath(), error)) return false;
-    return legacy::SaveLegacy(copy->WorkingPath(), target, error);
+    return legacy::SaveLegacy(copy->WorkingPath(), target, error, nullptr, copy);
   }
 #endif
   return model.Save(target, error);

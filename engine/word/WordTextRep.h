@@ -1,31 +1,34 @@
 #pragma once
-// The per-file engine of Word text replacement: applies every enabled rule to one document, saves
-// it as the save options say, and reports the outcome in the row status and one log line.
-#include <cstdint>
+// Word text replacement: what the per-file run (run/FileRun.h) needs from Word, on the Word
+// automation classes. The flow, statuses and log lines are the shared run's.
 #include <memory>
 
 #include "rules/InspModel.h"
-#include "run/RunSupport.h"
+#include "run/FileRun.h"
 
 class TWordApp;
 class TWordDoc;
 
-class TWordTextRep {  // owns its TWordApp; one instance per thread
+class TWordTextRep : public run::IDocEngine {  // owns its TWordApp; one instance per thread
  public:
   TWordTextRep();
-  ~TWordTextRep();
+  ~TWordTextRep() override;
   TWordTextRep(const TWordTextRep&) = delete;
   TWordTextRep& operator=(const TWordTextRep&) = delete;
 
-  void ProcessFile(std::uint8_t flag, const run::Json* row, run::Json& result,
-                   const run::Json* saveOptions, const rules::TRuleList& rules,
-                   const run::LogSink& log);  // log may be empty: then nothing is written
-
   TWordApp* App() const { return app_.get(); }
+
+  const run::TKindTraits& Traits() const override;
+  bool Open(const QString& path, QString* error) override;
+  void RestartApp() override;
+  int Apply(const run::TRules& rules) override;
+  bool Save(const QString& target, bool inPlace, QString* error) override;
+  void Close() override;
 
  private:
   void NewApp();
-  int ApplyRule(TWordDoc& doc, const rules::TInspModel& rule);
+  int ApplyRule(const run::TRule& rule);
 
   std::unique_ptr<TWordApp> app_;
+  std::unique_ptr<TWordDoc> doc_;
 };

@@ -71,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cells->Replace(QStringLiteral("a*c"), QStringLiteral("x"), false, true, &find, nullptr);
     cells->Replace(QStringLiteral("1"), QStringLiteral("=1+"), false, false, nullptr, nullptr);
     cells->Replace(QStringLiteral("~*?"), QString(), true, false, nullptr, nullptr);
+    // Backtracks exponentially in a naive matcher.
+    cells->Replace(QStringLiteral("*a*a*a*a*a*a*a*a*a*ab?c"), QStringLiteral("y"), false, false,
+                   nullptr, nullptr);
   }
   if (book->SaveAs(out)) {
     TExcelApp again(false, false);

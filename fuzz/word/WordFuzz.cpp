@@ -33,9 +33,8 @@ bool WriteInput(const QString& path, const std::uint8_t* data, std::size_t size)
   std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] == 0) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) &&
-           f.write(rest.data(), static_cast<qint64>(rest.size())) ==
-               static_cast<qint64>(rest.size());
+    return f.open(QIODevice::WriteOnly) && f.write(rest.data(), static_cast<qint64>(rest.size())) ==
+                                               static_cast<qint64>(rest.size());
   }
   return pkgtest::WriteZip(path, {{"[Content_Types].xml", kTypes},
                                   {"_rels/.rels", kRels},
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<TWordDoc> doc = app.Open(in, false);
   if (!doc) return 0;
   const run::Json find = {{"font_bold", false}, {"font_size", 10.5}, {"font_name", "宋体"}};
-  const run::Json repl = {{"font_bold", true}, {"font_color", 255}, {"font_name", "Arial"},
+  const run::Json repl = {{"font_bold", true}, {"font_color", 255},   {"font_name", "Arial"},
                           {"font_size", 12.5}, {"font_underline", 1}, {"font_strike", true}};
   try {
     EveryStory(*doc, QStringLiteral("e"), QStringLiteral("E^p^t^l"), &repl, nullptr, false, false);
@@ -78,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EveryStory(*doc, QStringLiteral("(<[a-z])(*)^13"), QStringLiteral("\\2\\1"), nullptr, nullptr,
                true, false);
     EveryStory(*doc, QStringLiteral("^p"), QStringLiteral("^&-"), nullptr, nullptr, false, true);
+    // Exponential backtracking, ended by the step budget.
+    EveryStory(*doc, QStringLiteral("(a@)@b"), QStringLiteral("x"), nullptr, nullptr, true, true);
   } catch (const TWordError&) {
     // Errors of the direct calls are the caller's to handle; the document must stay usable.
   }

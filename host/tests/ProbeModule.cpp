@@ -5,11 +5,19 @@
 // Further switches: $WB_PROBE_THROW names a library file whose Init and final throw;
 // $WB_PROBE_QUIT_MS makes Probe.so close the main window that many milliseconds after Init,
 // logging its caption and size first (other copies close it three times later, as a fallback);
-// $WB_PROBE_SHOT makes Probe.so save a picture of the main window first.
+// $WB_PROBE_SHOT makes Probe.so save a picture of the main window first, and of every page of the
+// window's page container as "<shot without .png>-page<n>.png"; $WB_PROBE_ROWS (paths separated
+// by new lines) adds those files to the processing list first, as the file picker adds them.
+// Before closing, Probe.so also logs "page <title>" for the page in front, and with
+// $WB_PROBE_JOURNAL writes the log window's lines to that file.
 #include <common/CommonIntf.h>
+#include <common/FileSize.h>
 #include <common/QuiltModule.h>
 #include <keystone/Factory.h>
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
 #include <QTimer>
 #include <stdexcept>
 
@@ -30,6 +38,47 @@ bool IsNamed(const char* name) {
 void MaybeThrow(const char* what) {
   if (qEnvironmentVariable("WB_PROBE_THROW") == common::ThisLibraryFileName())
     throw std::runtime_error(std::string("probe ") + what + " failed on purpose");
+}
+
+// Adds the files of $WB_PROBE_ROWS to the processing list, each with its size and type.
+void AddProbeRows() {
+  const QString paths = qEnvironmentVariable("WB_PROBE_ROWS");
+  auto list = keystone::TryGet<common::IProcessingList>();
+  if (paths.isEmpty() || !list) return;
+  const QMap<QString, QString> types = list->GetFileTypes();
+  for (const QString& path : paths.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    common::Json row = common::Json::object();
+    row["文件名"] = path.toStdString();
+    row["大小"] = common::FileSizeCellText(path).toStdString();
+    row["类型"] = types.value(QStringLiteral("*.") + QFileInfo(path).suffix()).toStdString();
+    list->InsertRow(-1, row);
+  }
+  list->EndUpdate();
+}
+
+// Logs the page in front; with `shotBase` saves a picture of the window with each page in front.
+void VisitPages(QWidget* window, const QString& shotBase) {
+  for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+    ProbeLog(QStringLiteral("page ") + tabs->tabText(tabs->currentIndex()));
+    if (shotBase.isEmpty()) continue;
+    const int front = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      window->grab().save(QStringLiteral("%1-page%2.png").arg(shotBase).arg(i));
+    }
+    tabs->setCurrentIndex(front);
+  }
+}
+
+void WriteJournal(const QString& path) {
+  auto journal = keystone::Supports<common::ILogServ>(keystone::TryGet<common::IJournal>());
+  if (path.isEmpty() || !journal) return;
+  QStringList lines;
+  journal->GetLines(&lines);
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    f.write(lines.join(QLatin1Char('\n')).toUtf8());
 }
 
 class TProbeArranger : public common::IArranger {
@@ -100,8 +149,14 @@ class TProbeMod : public common::TQuiltModule {
         ProbeLog(QStringLiteral("caption ") + main->GetCaption());
         QWidget* w = main->GetForm();
         ProbeLog(QStringLiteral("size %1x%2").arg(w->width()).arg(w->height()));
+        AddProbeRows();
+        QApplication::processEvents();
         const QString shot = qEnvironmentVariable("WB_PROBE_SHOT");
         if (!shot.isEmpty()) w->grab().save(shot);
+        QString shotBase = shot;
+        if (shotBase.endsWith(QLatin1String(".png"))) shotBase.chop(4);
+        VisitPages(w, shotBase);
+        WriteJournal(qEnvironmentVariable("WB_PROBE_JOURNAL"));
         w->close();
       });
     }

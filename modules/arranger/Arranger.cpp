@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "FirstSize.h"
+
 namespace {
 
 const QString kLunaResource = QStringLiteral(":/styles/Luna.qss");
@@ -31,14 +33,15 @@ void CheckRootFile(QWidget* mainWindow) {
   auto store = keystone::TryGet<common::IConfigStore>();
   if (!store) return;
   if (QFile::exists(store->RootFilePath())) return;
-  auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("警告"),
                               QStringLiteral("Root.dat not found!"), QMessageBox::Ok, mainWindow);
   box->setObjectName(QStringLiteral("rootFileMessage"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
 
-// Centres the main window on the desktop and runs the root-file check when it is first shown.
+// Gives the main window its first size, centres it on the desktop and runs the root-file check
+// when it is first shown.
 class TFirstShowWatcher : public QObject {
  public:
   explicit TFirstShowWatcher(QWidget* window) : QObject(window), window_(window) {
@@ -47,6 +50,7 @@ class TFirstShowWatcher : public QObject {
   bool eventFilter(QObject* obj, QEvent* ev) override {
     if (obj == window_ && ev->type() == QEvent::Show && !done_) {
       done_ = true;
+      arranger::GrowToFormHints(window_);
       CentreOnDesktop(window_);
       QPointer<QWidget> w = window_;
       QTimer::singleShot(0, window_, [w] {

@@ -16,6 +16,7 @@ class TConfigStoreImpl : public common::IConfigStore {
   common::TSettings* Settings() override;
   QString RootFilePath() override;
   std::unique_ptr<common::TSettings> NewAppSettings() override;
+  QString SettingsFolder() override { return ConfigDir(); }
 
   static QString ConfigDir();
   static QString DataDir();

@@ -47,7 +47,7 @@ common::Json ListColumns() {
 common::Json BuildFileRow(const QString& path, const QMap<QString, QString>& fileTypes) {
   common::Json row = common::Json::object();
   row["文件名"] = path.toStdString();
-  row["大小"] = zm::FormatFileSize(1, zm::GetFileSize(path)).Joined().toStdString();
+  row["大小"] = common::FileSizeCellText(path).toStdString();
   row["类型"] = fileTypes.value(TypeKey(path)).toStdString();
   return row;
 }

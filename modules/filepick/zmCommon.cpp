@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -13,36 +14,49 @@
 
 namespace zm {
 
-SizeText FormatFileSize(int decimals, qint64 size) {
-  struct Step {
-    qint64 threshold;
-    const char* unit;
-  };
-  static constexpr Step kSteps[] = {{qint64(1) << 40, "T"},
-                                    {qint64(1) << 30, "G"},
-                                    {qint64(1) << 20, "M"},
-                                    {qint64(1) << 10, "K"}};
-  SizeText out{QString::number(size), QString()};
-  for (const Step& step : kSteps) {
-    if (size < step.threshold) continue;
-    // Rounded here, half away from zero, because printf-style formatting rounds half to even.
-    const long double scale = std::pow(10.0L, decimals);
-    const long double quotient = static_cast<long double>(size) / step.threshold;
-    const double rounded = static_cast<double>(std::round(quotient * scale) / scale);
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    out.number = locale.toString(rounded, 'f', decimals);
-    out.unit = QString::fromLatin1(step.unit);
-    break;
-  }
-  return out;
+namespace {
+
+bool IsDigit(QChar c) {
+  return c.digitValue() >= 0;
 }
 
-qint64 GetFileSize(const QString& path) {
-  if (path.endsWith(u':') || path.endsWith(QStringLiteral(":\\"))) return -1;
-  const QFileInfo info(path);  // follows symbolic links
-  if (!info.exists() || info.isDir()) return -1;
-  return info.size();
+}  // namespace
+
+int CompareNatural(QStringView a, QStringView b) {
+  qsizetype i = 0;
+  qsizetype j = 0;
+  int zerosTie = 0;  // fewer leading zeros first, when nothing else differs
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      qsizetype ai = i;
+      qsizetype bj = j;
+      while (ai < a.size() && a[ai].digitValue() == 0) ++ai;
+      while (bj < b.size() && b[bj].digitValue() == 0) ++bj;
+      qsizetype ae = ai;
+      qsizetype be = bj;
+      while (ae < a.size() && IsDigit(a[ae])) ++ae;
+      while (be < b.size() && IsDigit(b[be])) ++be;
+      // Numbers compare by value: the longer run without leading zeros is the larger.
+      if (ae - ai != be - bj) return ae - ai < be - bj ? -1 : 1;
+      for (qsizetype k = 0; k < ae - ai; ++k) {
+        const int da = a[ai + k].digitValue();
+        const int db = b[bj + k].digitValue();
+        if (da != db) return da < db ? -1 : 1;
+      }
+      if (zerosTie == 0 && (ai - i) != (bj - j)) zerosTie = (ai - i) < (bj - j) ? -1 : 1;
+      i = ae;
+      j = be;
+      continue;
+    }
+    const QChar ca = a[i].toCaseFolded();
+    const QChar cb = b[j].toCaseFolded();
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  if (zerosTie != 0) return zerosTie;
+  return a.compare(b);  // differ only in letter case: a fixed order all the same
 }
 
 namespace {
@@ -85,16 +99,11 @@ class Walker {
     // A symbolic link pointing back up the tree would otherwise be walked without end.
     for (const DirId& ancestor : ancestors_)
       if (ancestor == id) return false;
-    std::error_code ec;
-    fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return false;
+    std::vector<Entry> entries;
+    if (!ReadEntries(dir, entries)) return false;
     ancestors_.push_back(id);
     bool stopped = false;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      const QString name = QFile::decodeName(it->path().filename().c_str());
-      if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
-      std::error_code typeEc;
-      const bool isFolder = it->is_directory(typeEc);  // follows symbolic links
+    for (const auto& [name, isFolder] : entries) {
       const bool named = everyName_ || MatchesMask(name, pattern_);
       const QString full = prefix + name;
       if (isFolder) {
@@ -116,6 +125,29 @@ class Walker {
   }
 
  private:
+  struct Entry {
+    QString name;
+    bool isFolder;
+  };
+
+  // The folder's entries in name order as file managers show it (a2 before a10), rather than
+  // the file system's own order, which users read as random.
+  static bool ReadEntries(const fs::path& dir, std::vector<Entry>& entries) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return false;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      QString name = QFile::decodeName(it->path().filename().c_str());
+      if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+      std::error_code typeEc;
+      const bool isFolder = it->is_directory(typeEc);  // follows symbolic links
+      entries.push_back({std::move(name), isFolder});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return CompareNatural(a.name, b.name) < 0; });
+    return true;
+  }
+
   QString pattern_;
   bool everyName_;
   bool recursive_;
@@ -153,90 +185,6 @@ bool BrowseForFolder(QWidget* owner, const QString& title, const QString& initia
   if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
   folder = chosen.first();
   return true;
-}
-
-namespace {
-
-char32_t Fold(char32_t c) {
-  return QChar::toCaseFolded(c);
-}
-
-// Matches one bracketed set starting after '[' at `m`; on success `m` points past ']'.
-// Returns false with `valid` false when the set is not closed (the '[' is then a literal).
-bool MatchSet(const std::u32string& mask, size_t& m, char32_t c, bool& valid) {
-  size_t i = m;
-  bool negate = false;
-  if (i < mask.size() && mask[i] == U'!') {
-    negate = true;
-    ++i;
-  }
-  bool hit = false;
-  bool first = true;
-  const char32_t lc = Fold(c);
-  while (i < mask.size() && (first || mask[i] != U']')) {
-    first = false;
-    char32_t lo = mask[i];
-    char32_t hi = lo;
-    if (i + 2 < mask.size() && mask[i + 1] == U'-' && mask[i + 2] != U']') {
-      hi = mask[i + 2];
-      i += 3;
-    } else {
-      ++i;
-    }
-    if ((c >= lo && c <= hi) || (lc >= Fold(lo) && lc <= Fold(hi)) ||
-        (QChar::toUpper(c) >= lo && QChar::toUpper(c) <= hi) ||
-        (QChar::toLower(c) >= lo && QChar::toLower(c) <= hi))
-      hit = true;
-  }
-  if (i >= mask.size()) {
-    valid = false;
-    return false;
-  }
-  valid = true;
-  m = i + 1;
-  return hit != negate;
-}
-
-bool MatchFrom(const std::u32string& name, size_t n, const std::u32string& mask, size_t m) {
-  while (m < mask.size()) {
-    const char32_t mc = mask[m];
-    if (mc == U'*') {
-      while (m < mask.size() && mask[m] == U'*') ++m;
-      if (m == mask.size()) return true;
-      for (size_t k = n; k <= name.size(); ++k)
-        if (MatchFrom(name, k, mask, m)) return true;
-      return false;
-    }
-    if (n >= name.size()) return false;
-    if (mc == U'?') {
-      ++n;
-      ++m;
-      continue;
-    }
-    if (mc == U'[') {
-      size_t after = m + 1;
-      bool valid = false;
-      const bool hit = MatchSet(mask, after, name[n], valid);
-      if (valid) {
-        if (!hit) return false;
-        ++n;
-        m = after;
-        continue;
-      }
-    }
-    if (Fold(mc) != Fold(name[n])) return false;
-    ++n;
-    ++m;
-  }
-  return n == name.size();
-}
-
-}  // namespace
-
-bool MatchesMask(const QString& name, const QString& mask) {
-  const QList<uint> n = name.toUcs4();
-  const QList<uint> m = mask.toUcs4();
-  return MatchFrom(std::u32string(n.begin(), n.end()), 0, std::u32string(m.begin(), m.end()), 0);
 }
 
 QString FileNamePart(const QString& path) {

@@ -135,8 +135,7 @@ void TJournalForm::btn4Click() {
   const bool ok =
       file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
   if (ok)
-    QMessageBox::information(this, QApplication::applicationDisplayName(),
-                             QStringLiteral("保存成功"));
+    QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("保存成功"));
   else
     QMessageBox::critical(this, QStringLiteral("错误"), QStringLiteral("保存失败"));
 }

@@ -1,6 +1,5 @@
 #include "OutoptsForm.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,7 +80,7 @@ void TOutoptsForm::btn1Click() {
       accept();
       return;
     }
-    QMessageBox::information(this, QApplication::applicationDisplayName(),
+    QMessageBox::information(this, QStringLiteral("提示"),
                              QStringLiteral("目录非法，请重新指定！"));
     edt2->selectAll();
     edt2->setFocus();

@@ -50,6 +50,7 @@ TProcListForm::TProcListForm(QWidget* parent) : QWidget(parent) {
   lst1->verticalHeader()->hide();
   lst1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   lst1->horizontalHeader()->setStretchLastSection(true);
+  columnFit_ = std::make_unique<TColumnFit>(lst1, model_);
 
   pnlProgress = new QWidget(this);
   pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
@@ -99,6 +100,7 @@ void TProcListForm::ForEachRow(const common::TRowProc& proc) {
     proc(flag, row, result);
     if (i >= model_->StoredRows()) break;
     model_->MergeIntoRow(i, result);
+    columnFit_->Fit(result);
     const auto quit = result.is_object() ? result.find("quit") : result.end();
     if (result.is_object() && quit != result.end() && quit->is_number() && quit->get<double>() == 1)
       break;
@@ -125,11 +127,12 @@ void TProcListForm::SetFileTypes(const QStringList& lines) {
 
 void TProcListForm::SetColumns(const Json& columns) {
   model_->SetColumns(columns);
-  for (int c = 0; c < static_cast<int>(model_->Columns().size()); ++c)
-    lst1->setColumnWidth(c, model_->Columns()[static_cast<size_t>(c)].width);
+  columnFit_->Reset();
+  for (int i = 0; i < model_->StoredRows(); ++i) columnFit_->Fit(model_->Row(i));
 }
 
 int TProcListForm::InsertRow(int index, const Json& row) {
+  columnFit_->Fit(row);
   return model_->InsertRow(index, row);
 }
 
@@ -284,6 +287,7 @@ void TProcListForm::ImportList() {
     return;
   }
   model_->ReplaceAll(std::move(*rows));
+  for (int i = 0; i < model_->StoredRows(); ++i) columnFit_->Fit(model_->Row(i));
 }
 
 void TProcListForm::ExportList() {

@@ -6,12 +6,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <common/CommonIntf.h>
 
+#include "ColumnFit.h"
 #include "ProcListModel.h"
 
 class QHBoxLayout;
@@ -90,6 +92,7 @@ class TProcListForm : public QWidget {
   QLabel* lblProgress;
   QProgressBar* pbProgress;
   TProcListModel* model_;
+  std::unique_ptr<TColumnFit> columnFit_;
   QMap<QString, bool> buttonStates_;
   QMap<QString, QString> fileTypes_;
   int updateDepth_ = 0;

@@ -1,10 +1,10 @@
 #include "BatchSupport.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include <common/CommonIntf.h>
+#include <common/FileSize.h>
 
 namespace textswap {
 
@@ -25,14 +25,17 @@ bool FileExists(const QString& path) {
   return info.exists() && !info.isDir();
 }
 
+void AddFileSize(const QString& path, run::Json& result) {
+  if (result.is_object()) result["大小"] = common::FileSizeCellText(path).toStdString();
+}
+
 QWidget* MainWindow() {
   auto main = keystone::TryGet<common::IMainForm>();
   return main ? main->GetForm() : nullptr;
 }
 
 void ShowMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                  QMessageBox::Ok, MainWindow());
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), text, QMessageBox::Ok, MainWindow());
   box.exec();
 }
 

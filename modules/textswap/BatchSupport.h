@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "rules/InspModel.h"
+#include "run/RunSupport.h"
 
 class QWidget;
 
@@ -16,8 +17,13 @@ std::optional<rules::TRuleKind> KindOfPath(const QString& path);
 // Whether a file (not a folder) exists at `path`; symbolic links are followed.
 bool FileExists(const QString& path);
 
-// A plain message box over the main window with the program's title.
+// A plain message box over the main window, titled "提示" as a short box is (the program's long
+// title would be cut in a box this small).
 void ShowMessage(const QString& text);
+
+// Puts the current "大小" text of the row's file into a row result, so the list shows the size of
+// a file the run has just overwritten. A result that is not an object stays as it is.
+void AddFileSize(const QString& path, run::Json& result);
 
 // The main window, or nullptr.
 QWidget* MainWindow();

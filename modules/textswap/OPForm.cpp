@@ -11,6 +11,7 @@
 
 #include "BatchSupport.h"
 #include "ExtractBetween.h"
+#include "RuleStore.h"
 
 namespace textswap {
 namespace {
@@ -163,10 +164,13 @@ void TOPForm::ExecuteFile(std::uint8_t flag, const run::Json& row, run::Json& re
   }
   if (sum == -1) {
     if (lastIsTextRep) result = std::move(last);
-    return;
+  } else {
+    result = run::Json::object();
+    result["状态"] = QStringLiteral("替换%1次").arg(sum).toStdString();
   }
-  result = run::Json::object();
-  result["状态"] = QStringLiteral("替换%1次").arg(sum).toStdString();
+  const auto name = row.find("文件名");
+  if (name != row.end() && name->is_string())
+    AddFileSize(QString::fromStdString(name->get<std::string>()), result);
 }
 
 TWordOPForm::TWordOPForm(QWidget* owner)
@@ -210,11 +214,14 @@ void StartOperate(TTextRepForm* form) {
                              ? QString::fromStdString(name->get<std::string>())
                              : QString();
     if (KindOfPath(path) != kind) return;
-    if (FileExists(path))
+    if (FileExists(path)) {
       form->ProcessFile(flag, &row, result, nullptr);
-    else
+      AddFileSize(path, result);
+    } else {
       result["状态"] = "未找到";
+    }
   });
+  SaveRuleLists();
   ShowMessage(QStringLiteral("处理完成!"));
 }
 

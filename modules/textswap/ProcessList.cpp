@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <csignal>
 
+#include "legacy/WorkFolders.h"
+
 namespace textswap {
 namespace {
 
@@ -40,6 +42,12 @@ bool ReadRealUid(const QString& dir, uid_t* uid) {
   return false;
 }
 
+// The arguments of a process, NUL-separated as the kernel keeps them; empty when unreadable.
+QByteArray ReadCommandLine(pid_t pid) {
+  QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 std::vector<TProcessInfo> ListProcesses(const QString& procRoot) {
@@ -64,24 +72,24 @@ std::vector<TProcessInfo> ListProcesses(const QString& procRoot) {
   return result;
 }
 
-std::vector<pid_t> KillProcesses(const QStringList& names) {
+std::vector<pid_t> KillProcessesWithCommandLine(const QStringList& markers) {
   std::vector<pid_t> killed;
+  if (markers.isEmpty()) return killed;
   const pid_t self = getpid();
   const uid_t user = getuid();
   for (const TProcessInfo& p : ListProcesses()) {
     if (p.pid <= 1 || p.pid == self || p.uid != user) continue;
-    const bool match = std::any_of(names.begin(), names.end(), [&](const QString& n) {
-      return n.compare(p.exeFile, Qt::CaseInsensitive) == 0 ||
-             n.compare(p.command, Qt::CaseInsensitive) == 0;
+    const QByteArray commandLine = ReadCommandLine(p.pid);
+    const bool match = std::any_of(markers.begin(), markers.end(), [&](const QString& m) {
+      return !m.isEmpty() && commandLine.contains(m.toLocal8Bit());
     });
     if (match && ::kill(p.pid, SIGKILL) == 0) killed.push_back(p.pid);
   }
   return killed;
 }
 
-QStringList OfficeProcessNames() {
-  return {QStringLiteral("winword.exe"), QStringLiteral("excel.exe"),
-          QStringLiteral("powerpnt.exe"), QStringLiteral("soffice.bin"), QStringLiteral("soffice")};
+std::vector<pid_t> EndOwnedOffice() {
+  return KillProcessesWithCommandLine(legacy::OwnedOfficeMarkers());
 }
 
 }  // namespace textswap

@@ -1,5 +1,5 @@
 #pragma once
-// Running processes read from /proc, and ending them by executable name.
+// Running processes read from /proc, and ending the office processes this program started.
 #include <sys/types.h>
 #include <QString>
 #include <QStringList>
@@ -19,12 +19,14 @@ struct TProcessInfo {
 // Every process visible in `procRoot`, in ascending id order.
 std::vector<TProcessInfo> ListProcesses(const QString& procRoot = QStringLiteral("/proc"));
 
-// Ends every process whose executable or command name equals one of `names` (letter case
-// ignored). Only processes of the calling user are touched, never process 1 nor the caller itself;
-// a process that cannot be ended is skipped. Returns the ids that were signalled.
-std::vector<pid_t> KillProcesses(const QStringList& names);
+// Ends every process whose command line contains one of `markers`. Only processes of the calling
+// user are touched, never process 1 nor the caller itself; a process that cannot be ended is
+// skipped. Returns the ids that were signalled.
+std::vector<pid_t> KillProcessesWithCommandLine(const QStringList& markers);
 
-// The Office programs "结束Office" ends: the Windows names and this platform's office suite.
-QStringList OfficeProcessNames();
+// What "结束Office" ends: the office converters this program started, known by their private
+// profile folders on their command lines. A user's own office programs, whatever their name,
+// are never touched. Returns the ids that were signalled.
+std::vector<pid_t> EndOwnedOffice();
 
 }  // namespace textswap

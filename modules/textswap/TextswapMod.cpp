@@ -5,11 +5,15 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "run/OutputPlan.h"
+
 #include <common/Align.h>
 
 #include "BatchSupport.h"
+#include "BatchWorker.h"
 #include "HandleImpl.h"
 #include "ProcessList.h"
+#include "RuleStore.h"
 
 namespace textswap {
 
@@ -17,14 +21,12 @@ using common::Json;
 
 namespace {
 
-// One press of "处理": the handles, the save options and the row counter of that run.
+// One press of "处理": the handles and the save options of that run.
 struct TExecContext {
   std::shared_ptr<common::IWordHandle> word;
   std::shared_ptr<common::IExcelHandle> excel;
   std::shared_ptr<common::IPPTHandle> ppt;
   Json saveOptions;  // null: none (save over the sources)
-  int rowCounter = 0;
-  int eventPasses = 0;
 
   common::IOfficeHandle* HandleOf(rules::TRuleKind kind) const {
     switch (kind) {
@@ -39,14 +41,37 @@ struct TExecContext {
   }
 };
 
+// The typed rules of every kind as the editors hold them now; the batch works on this copy, so
+// edits made while it runs take effect at the next press of "处理".
+batch::TKindRules SnapshotRules() {
+  batch::TKindRules out;
+  const auto read = [](rules::TRuleKind kind) {
+    TOPForm* form = OperationForm(kind);
+    TTextRepForm* textRep = form ? form->TextRepForm() : nullptr;
+    return textRep ? run::ReadRules(kind, textRep->lbInspFm1->Rules()) : run::TRules();
+  };
+  out.word = read(rules::TRuleKind::Word);
+  out.excel = read(rules::TRuleKind::Excel);
+  out.ppt = read(rules::TRuleKind::PPT);
+  return out;
+}
+
 QString RowPath(const Json& row) {
   const auto name = row.find("文件名");
   return name != row.end() && name->is_string() ? QString::fromStdString(name->get<std::string>())
                                                 : QString();
 }
 
-void LogLine(const QString& fmt, const QVariantList& args) {
-  if (auto ledger = keystone::TryGet<common::ILedger>()) ledger->LogFmt(fmt, args, nullptr, 2);
+void LogLine(const QString& fmt, const QVariantList& args, int level = run::kLineLevel) {
+  if (auto ledger = keystone::TryGet<common::ILedger>()) ledger->LogFmt(fmt, args, nullptr, level);
+}
+
+// The specified line, then what the user needs to know besides: why it failed, where it went.
+void LogOutcome(const run::TOutcome& outcome) {
+  if (outcome.HasLine()) LogLine(outcome.logFormat, outcome.logArgs);
+  if (!outcome.reason.isEmpty())
+    LogLine(QString::fromUtf8(run::kReasonFormat), {outcome.reason}, run::kReasonLevel);
+  if (!outcome.note.isEmpty()) LogLine(QStringLiteral("    %s"), {outcome.note}, run::kReasonLevel);
 }
 
 }  // namespace
@@ -93,6 +118,8 @@ void TTextswapMod::InitSelf() {
     }
   }
   // The page container selects its first page once it is shown; no simulated click is needed.
+
+  KeepRulesBetweenRuns();  // rule lists read back at the first showing, written at closing
 }
 
 void TTextswapMod::final() {
@@ -118,8 +145,7 @@ void TTextswapMod::Notify(int flags, const keystone::IInterfacePtr& intf, int pa
 }
 
 void TTextswapMod::OnExecuteClick() {
-  // Pending events are processed while a batch runs, so the button can be pressed again: one
-  // batch at a time.
+  // Events run while a batch works: one batch at a time.
   if (running_) return;
   auto ctx = std::make_shared<TExecContext>();
   auto list = keystone::TryGet<common::IProcessingList>();
@@ -136,12 +162,12 @@ void TTextswapMod::OnExecuteClick() {
   if (ctx->ppt && !ctx->ppt->CanExecute()) return;
 
   running_ = true;
+  stopRequested_ = false;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
   } done{running_};
   lastRows_ = 0;
-  lastEventPasses_ = 0;
 
   list->ForEachRow([](std::uint8_t, const Json& row, Json& result) {
     result = Json::object();
@@ -154,40 +180,49 @@ void TTextswapMod::OnExecuteClick() {
     ctx->saveOptions = std::move(options);
   }
 
-  list->ForEachRow([this, ctx](std::uint8_t flag, const Json& row, Json& result) {
+  const Json* options = ctx->saveOptions.is_null() ? nullptr : &ctx->saveOptions;
+  TBatchWorker worker(SnapshotRules(), ctx->saveOptions);
+  run::TOutputPlan plan(options);
+  const int rowsAtStart = list->RowCount();
+  int rowCounter = 0;
+  int stoppedAt = 0;  // the row whose output folder could not be made
+  QString missingFolder;
+  list->ForEachRow([&](std::uint8_t, const Json& row, Json& result) {
     result = Json::object();
-    if (row.is_null()) return;
-    ++ctx->rowCounter;
-    lastRows_ = ctx->rowCounter;
+    if (row.is_null() || stoppedAt > 0 || stopRequested_) return;
+    lastRows_ = ++rowCounter;
     const QString path = RowPath(row);
     if (!FileExists(path)) {
       result["状态"] = "未找到";
       LogLine(QStringLiteral("[失败] 文件未找到: %s"), {path});
       return;
     }
-    if (const auto kind = KindOfPath(path)) {
-      if (common::IOfficeHandle* handle = ctx->HandleOf(*kind)) {
-        const Json* options = ctx->saveOptions.is_null() ? nullptr : &ctx->saveOptions;
-        try {
-          handle->ExecuteFile(flag, row, result, options);
-        } catch (...) {
-          // An engine fault must not end the batch or the program: the row fails as the engines
-          // report their own unexpected faults.
-          result = Json::object();
-          result["状态"] = "失败";
-          LogLine(QStringLiteral("[失败] 未知错误: %s"), {path});
-        }
-        if (!result.is_object()) result = Json::object();
-      }
-    }
-    if (ctx->rowCounter % 3 == 0) {
-      ++ctx->eventPasses;
-      lastEventPasses_ = ctx->eventPasses;
-      QCoreApplication::processEvents();
+    const auto kind = KindOfPath(path);
+    if (!kind || !ctx->HandleOf(*kind)) return;
+    const run::SaveTarget target = plan.Plan(path);
+    const run::TOutcome outcome = worker.Run(path, target);
+    result = outcome.result;
+    LogOutcome(outcome);
+    if (outcome.Quit()) {
+      stoppedAt = rowCounter;
+      missingFolder = target.path;
     }
   });
-  ctx->saveOptions = nullptr;
-  ShowMessage(QStringLiteral("处理完成"));
+  SaveRuleLists();  // a batch is a point the user's rules have proved worth keeping
+  ShowMessage(EndMessage(stoppedAt, missingFolder, rowCounter, rowsAtStart, list->RowCount()));
+}
+
+QString TTextswapMod::EndMessage(int stoppedAt, const QString& missingFolder, int rowsWalked,
+                                 int rowsAtStart, int rowsNow) const {
+  if (stoppedAt > 0)
+    return QStringLiteral("处理中止：第%1行的保存目录无法创建（%2），其后的文件未处理。")
+        .arg(stoppedAt)
+        .arg(missingFolder);
+  if (stopRequested_)
+    return QStringLiteral("处理中止：替换项已被清空，第%1行之后的文件未处理。").arg(rowsWalked);
+  if (rowsNow == 0 && rowsWalked < rowsAtStart)
+    return QStringLiteral("处理中止：列表已被清空，第%1行之后的文件未处理。").arg(rowsWalked);
+  return QStringLiteral("处理完成");
 }
 
 void TTextswapMod::OnClearClick() {
@@ -196,6 +231,8 @@ void TTextswapMod::OnClearClick() {
                            QStringLiteral("确定清空Word/Excel/PPT中的所有替换项吗？"),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
+  // A running batch works on its own copy of the rules; it ends after the file in hand.
+  if (running_) stopRequested_ = true;
   keystone::Get<common::IWordHandle>()->ClearRules();
   keystone::Get<common::IExcelHandle>()->ClearRules();
   keystone::Get<common::IPPTHandle>()->ClearRules();
@@ -209,7 +246,7 @@ void TTextswapMod::OnEndOfficeClick() {
           QStringLiteral("结束Office软件后本软件也将关闭，是否强制结束所有Office软件？"),
       QMessageBox::Yes | QMessageBox::No, MainWindow());
   if (box.exec() != QMessageBox::Yes) return;
-  KillProcesses(OfficeProcessNames());
+  EndOwnedOffice();
   if (QWidget* main = MainWindow()) main->close();
 }
 

@@ -26,18 +26,19 @@ class TTextswapMod : public common::TQuiltModule {
   void OnClearClick();
   void OnEndOfficeClick();
 
-  // Rows handed to the working pass of the last (or the running) batch, and how often pending
-  // events were processed in it.
+  // Rows handed to the working pass of the last (or the running) batch.
   int LastRowCount() const { return lastRows_; }
-  int LastEventPasses() const { return lastEventPasses_; }
   bool Running() const { return running_; }
 
  private:
   void InitSelf();
+  // "处理完成" when the walk reached the end, else which row it stopped after and why.
+  QString EndMessage(int stoppedAt, const QString& missingFolder, int rowsWalked, int rowsAtStart,
+                     int rowsNow) const;
 
   bool running_ = false;
+  bool stopRequested_ = false;  // the rules were cleared while a batch ran
   int lastRows_ = 0;
-  int lastEventPasses_ = 0;
 };
 
 }  // namespace textswap

@@ -20,13 +20,6 @@ using rules::TRuleKind;
 
 namespace {
 
-// Reads one part of a package as text.
-std::string PartText(const QString& path, const std::string& part) {
-  for (const auto& [name, bytes] : pkgtest::ReadZip(path))
-    if (name == part) return bytes;
-  return {};
-}
-
 class BatchRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,14 +129,14 @@ TEST_P(BatchRunOutput, EveryRowGetsItsStatusAndLogLineInOrder) {
                             {pptx, "ppt/slides/slide1.xml", "two foo", "two bar"}};
   for (const Expect& e : expects) {
     const std::string result =
-        PartText(target(e.src), e.part) + PartText(target(e.src), "xl/sharedStrings.xml");
+        e2e::PartText(target(e.src), e.part) + e2e::PartText(target(e.src), "xl/sharedStrings.xml");
     // The new text may be split over runs: the replaced word is there, the old phrase is gone.
     EXPECT_NE(result.find("bar"), std::string::npos) << target(e.src).toStdString();
     if (!e.before.empty()) {
       EXPECT_EQ(result.find(e.before), std::string::npos) << target(e.src).toStdString();
     }
     if (outType != 0 && !e.before.empty()) {
-      EXPECT_NE(PartText(e.src, e.part).find(e.before), std::string::npos) << "source kept";
+      EXPECT_NE(e2e::PartText(e.src, e.part).find(e.before), std::string::npos) << "source kept";
     }
   }
   EXPECT_FALSE(QFile::exists(target(txt)) && outType != 0);

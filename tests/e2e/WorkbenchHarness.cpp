@@ -9,13 +9,16 @@
 
 #include "MainForm.h"
 #include "QuiltFramework.h"
+#include "package/testing/ZipFixture.h"
 #include "rules/RuleFile.h"
 #include "rules/RuleListModel.h"
 
 namespace e2e {
 
 int RunWithWorkbench(int argc, char** argv, const std::function<int()>& tests) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test may bring its own offscreen screens ("offscreen:configfile=...").
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir config;
   qputenv("WB_CONFIG_DIR", config.path().toUtf8());
   qputenv("WB_REGISTRY", WB_TEST_REGISTRY);
@@ -97,6 +100,12 @@ QString RuleText(rules::TRuleKind kind, const QString& find, const QString& repl
   rules::FindItem(*rule, QStringLiteral("替换设置"), QStringLiteral("原文本"))->SetValue(find);
   rules::FindItem(*rule, QStringLiteral("替换设置"), QStringLiteral("新文本"))->SetValue(replace);
   return rules::WrapRules(list.ExportRules());
+}
+
+std::string PartText(const QString& path, const std::string& part) {
+  for (const auto& [name, bytes] : pkgtest::ReadZip(path))
+    if (name == part) return bytes;
+  return {};
 }
 
 std::shared_ptr<common::IOfficeHandle> Handle(rules::TRuleKind kind) {

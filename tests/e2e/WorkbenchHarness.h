@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
+#include <string>
 
 #include "rules/InspModel.h"
 
@@ -30,6 +31,9 @@ void ClearLog();
 
 // The rule list text of one enabled text rule "find -> replace" of the kind.
 QString RuleText(rules::TRuleKind kind, const QString& find, const QString& replace);
+
+// One part of a package as text; empty when the package or the part is missing.
+std::string PartText(const QString& path, const std::string& part);
 
 // The handle of a kind.
 std::shared_ptr<common::IOfficeHandle> Handle(rules::TRuleKind kind);

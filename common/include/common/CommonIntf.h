@@ -264,6 +264,9 @@ class IConfigStore : public virtual IInterface {
   virtual QString RootFilePath() = 0;
   // A new settings object over the application description (section "App"); the caller frees it.
   virtual std::unique_ptr<TSettings> NewAppSettings() = 0;
+  // The folder of the user's own files (settings.ini among them), where modules keep what they
+  // carry over between runs; empty when the store has none, and then nothing is kept.
+  virtual QString SettingsFolder() { return QString(); }
 };
 
 // ---- Update check (outside module; optional)

@@ -83,7 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"ligature_folds_to_two", "FI", "\uFB01x", false, false, {{0, 1}}},
         FindCase{"literals_around_star", "acme*inc", "ACME corp INC", false, false, {{0, 13}}},
         FindCase{"cjk_folded_pattern_mixed", "公司K", "公司\u212A", false, false, {{0, 3}}},
-        FindCase{"empty_text", "a", "", false, false, {}}),
+        FindCase{"empty_text", "a", "", false, false, {}},
+        FindCase{"stars_take_the_last_end", "a*b*c", "xaybzc abc", true, false, {{1, 10}}},
+        FindCase{"question_then_star", "?*b", "aab cb", true, false, {{0, 6}}},
+        FindCase{"question_needs_a_char", "a?", "aaa", true, false, {{0, 2}}},
+        FindCase{"leading_star_from_first_char", "*a", "bab a", true, false, {{0, 5}}},
+        FindCase{"star_over_folded_char", "s*ß", "SxSS", false, false, {{0, 4}}},
+        FindCase{"questions_in_a_row", "a??", "abcabab", true, false, {{0, 3}, {3, 6}}},
+        FindCase{"star_between_cjk", "公*司", "公甲司乙公司", true, false, {{0, 6}}},
+        FindCase{"no_end_for_tail_literal", "a*z", "abcabc", true, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindPattern, AcceptRefusesACandidateAndTheSearchGoesOn) {
@@ -92,6 +100,35 @@ TEST(FindPattern, AcceptRefusesACandidateAndTheSearchGoesOn) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].begin, 0u);
   EXPECT_EQ(got[1].begin, 6u);
+}
+
+// Patterns that made a backtracking matcher (or one pass per start) take minutes on a full cell.
+TEST(FindPattern, HostilePatternsOnAFullCellFinish) {
+  constexpr std::size_t kCell = 32767;
+  const std::u32string stars = U"*a*a*a*a*a*a*a*a*a*ab?c";
+  const xlsx::TFindPattern p(stars, true, false);
+  EXPECT_TRUE(p.FindAll(std::u32string(kCell, U'a')).empty());
+  const std::u32string ending = std::u32string(kCell - 4, U'a') + U"abxc";
+  const auto whole = p.FindAll(ending);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0].begin, 0u);
+  EXPECT_EQ(whole[0].end, kCell);
+  const xlsx::TFindPattern cell(stars, false, true);
+  EXPECT_EQ(cell.FindAll(ending).size(), 1u);
+  EXPECT_TRUE(cell.FindAll(std::u32string(kCell, U'a')).empty());
+
+  // Many short matches: each is found once, none overlap.
+  std::u32string abc;
+  for (int i = 0; i < 10000; ++i) abc += U"abc";
+  const auto many = xlsx::TFindPattern(U"a?c", true, false).FindAll(abc);
+  ASSERT_EQ(many.size(), 10000u);
+  EXPECT_EQ(many.back().begin, 29997u);
+
+  // A format that refuses every candidate makes the search try every start.
+  const std::u32string refused = std::u32string(3000, U'a') + U"b";
+  EXPECT_TRUE(xlsx::TFindPattern(U"a*b", true, false)
+                  .FindAll(refused, [](std::size_t, std::size_t) { return false; })
+                  .empty());
 }
 
 struct ShiftCase {

@@ -8,6 +8,7 @@
 
 #include "XlsxFixture.h"
 #include "excel/ExcelOP.h"
+#include "package/MemoryBudget.h"
 
 namespace {
 
@@ -155,6 +156,57 @@ TEST_F(ExcelOP, LegacyXlsWithoutConverterFailsToOpenWithAReason) {
   f.close();
   EXPECT_EQ(app.OpenBook(xls, false), nullptr);
   EXPECT_FALSE(app.ErrMsg.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A worksheet part listed twice in workbook.xml is one sheet: replacing over all sheets changes
+// it once (a second visit would find "公司" again inside "集团公司").
+TEST(ExcelSharedPart, SheetListedTwiceIsOneSheet) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("twice.xlsx");
+  xltest::BookSpec b;
+  b.strings = std::vector<std::string>{"<t>公司</t>"};
+  b.sheets = {{"Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"}};
+  pkgtest::Entries entries = xltest::BookEntries(b);
+  for (auto& [name, bytes] : entries)
+    if (name == "xl/workbook.xml") {
+      const std::string first = "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>";
+      const auto at = bytes.find(first);
+      ASSERT_NE(at, std::string::npos);
+      bytes.insert(at + first.size(), "<sheet name=\"Again\" sheetId=\"2\" r:id=\"rId1\"/>");
+    }
+  ASSERT_TRUE(pkgtest::WriteZip(path, entries));
+  TExcelApp app(false, false);
+  std::unique_ptr<TExcelBook> book(app.OpenBook(path, false));
+  ASSERT_TRUE(book) << app.ErrMsg.toStdString();
+  ASSERT_EQ(book->SheetCount(), 1);
+  for (int i = 0; i < book->SheetCount(); ++i)
+    EXPECT_TRUE(
+        book->Sheets(i)->GetCells()->Replace("公司", "集团公司", false, false, nullptr, nullptr));
+  const QString out = dir.filePath("out.xlsx");
+  ASSERT_TRUE(book->SaveAs(out)) << book->ErrMsg.toStdString();
+  const std::string strings = xltest::PartOf(out, "xl/sharedStrings.xml");
+  EXPECT_NE(strings.find("<t>集团公司</t>"), std::string::npos) << strings;
+  EXPECT_EQ(strings.find("集团集团"), std::string::npos) << strings;
+}
+
+// A workbook whose shared strings would exceed the file's memory budget fails to open with the
+// reason "文件过大"; a small one still opens.
+TEST_F(ExcelOP, WorkbookBeyondTheMemoryBudgetFailsToOpenAsTooLarge) {
+  xltest::BookSpec big;
+  big.strings = std::vector<std::string>{};
+  for (int i = 0; i < 8000; ++i) big.strings->push_back("<t>字符串" + std::to_string(i) + "</t>");
+  big.sheets = {{"Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"}};
+  const QString bigPath = dir.filePath("big.xlsx");
+  ASSERT_TRUE(xltest::WriteBook(bigPath, big));
+  pkg::SetFileMemoryBudget(512 << 10);
+  EXPECT_EQ(app.OpenBook(bigPath, false), nullptr);
+  EXPECT_EQ(app.ErrMsg, QStringLiteral("文件过大"));
+  EXPECT_NE(app.OpenBook(source, false), nullptr) << app.ErrMsg.toStdString();
+  pkg::SetFileMemoryBudget(0);
 }
 
 }  // namespace

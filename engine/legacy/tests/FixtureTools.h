@@ -9,8 +9,12 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <signal.h>
 
 #include <ostream>
+#include <vector>
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -74,6 +78,35 @@ inline QStringList Entries(const QString& dir) {
   while (it.hasNext()) out << base.relativeFilePath(it.next());
   out.sort();
   return out;
+}
+
+// Ids of the live processes in process group `group`, from /proc.
+inline std::vector<pid_t> GroupMembers(qint64 group) {
+  std::vector<pid_t> members;
+  for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool isPid = false;
+    const pid_t pid = static_cast<pid_t>(name.toLong(&isPid));
+    if (!isPid) continue;
+    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() > 2 && rest[0] != "Z" && rest[2].toLongLong() == group) members.push_back(pid);
+  }
+  return members;
+}
+
+// Waits (bounded) until no live process is left in `group`.
+inline bool GroupEnds(qint64 group) {
+  for (int i = 0; i < 200; ++i) {
+    if (GroupMembers(group).empty()) return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+// Signals a resident office itself: every member of its group but the bridge helper leading it.
+inline void SignalOffice(qint64 group, int signal) {
+  for (pid_t pid : GroupMembers(group))
+    if (pid != group) ::kill(pid, signal);
 }
 
 }  // namespace fixture

@@ -2,6 +2,7 @@
 // that hangs or fails, and targets that may not be replaced.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include "FixtureTools.h"
 #include "legacy/LegacyConvert.h"
+#include "legacy/WorkFolders.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ TEST_F(LegacyWithoutOffice, HangingConverterIsKilledWithItsChildren) {
   const QString pids = dir_.filePath("pids");
   env_.Set("WB_FAKE_PIDS", pids.toLocal8Bit());
   env_.Set("WB_LEGACY_TIMEOUT_SEC", "1");
+  env_.Set("WB_LEGACY_START_SEC", "2");  // it never answers as a resident office either
   // The launcher starts a child and waits, as LibreOffice's oosplash does with soffice.bin.
   InstallFake(
       "/bin/sleep 300 &\necho $! > \"$WB_FAKE_PIDS\"\necho $$ >> \"$WB_FAKE_PIDS\"\nwait\n");
@@ -162,6 +165,54 @@ TEST_F(LegacyWithoutOffice, ConverterThatWritesNothingFailsWithItsMessage) {
   EXPECT_TRUE(LegacyLeftovers().isEmpty()) << LegacyLeftovers().join(' ').toStdString();
 }
 
+TEST_F(LegacyWithoutOffice, FallsBackToOneRunPerConversionWhenNoResidentOfficeStarts) {
+  // Ends at once when asked to stay resident; copies the input when asked to convert it.
+  InstallFake(
+      "for a; do case \"$a\" in --accept=*) exit 3;; esac; done\n"
+      "while [ $# -gt 0 ]; do case \"$1\" in\n"
+      "  --outdir) out=$2; shift;; --convert-to) ext=${2%%:*}; shift;; -*) ;; *) in=$1;;\n"
+      "esac; shift; done\n"
+      "base=${in##*/}; /bin/cp \"$in\" \"$out/${base%.*}.$ext\"\n");
+  QString error;
+  auto doc = legacy::TLegacyDocument::Open(doc_, &error);
+  ASSERT_NE(doc, nullptr) << error.toStdString();
+  EXPECT_TRUE(
+      doc->Notice().startsWith(QStringLiteral("LibreOffice 常驻进程无法启动，改用单次转换：")))
+      << doc->Notice().toStdString();
+  EXPECT_TRUE(doc->Notice().contains(QStringLiteral("退出码 3"))) << doc->Notice().toStdString();
+  EXPECT_EQ(fixture::ReadAll(doc->WorkingPath()), fixture::ReadAll(doc_));
+
+  QString notice;
+  const QString target = dir_.filePath("back.doc");
+  ASSERT_TRUE(legacy::SaveLegacy(doc->WorkingPath(), target, &error, nullptr, nullptr, &notice))
+      << error.toStdString();
+  EXPECT_TRUE(notice.startsWith(QStringLiteral("LibreOffice 常驻进程无法启动")))
+      << notice.toStdString();
+  EXPECT_EQ(fixture::ReadAll(target), fixture::ReadAll(doc_));
+  doc.reset();
+  EXPECT_TRUE(LegacyLeftovers().isEmpty()) << LegacyLeftovers().join(' ').toStdString();
+}
+
+// Folders of runs that died (SIGKILL leaves no chance to clean up) go; those of living runs and
+// anything not ours stay.
+TEST(LegacyLeftovers, FoldersOfDeadRunsAreRemoved) {
+  const pid_t deadPid = ::fork();
+  if (deadPid == 0) ::_exit(0);
+  ASSERT_GT(deadPid, 0);
+  ::waitpid(deadPid, nullptr, 0);
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString dead = QString::number(deadPid), alive = QString::number(getpid());
+  const QStringList names{"wb-legacy-" + dead + "-a1",  "wb-lo-" + dead + "-b2",
+                          "wb-legacy-" + alive + "-c3", "wb-lo-" + alive + "-d4",
+                          "wb-lo-profile-e5",           "wb-other-" + dead + "-f6"};
+  for (const QString& name : names) ASSERT_TRUE(QDir(root.path()).mkpath(name + "/user/x"));
+
+  EXPECT_EQ(legacy::detail::RemoveLeftoversOfDeadRuns(root.path()), 2);
+  EXPECT_EQ(QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList({names[2], names[3], names[4], names[5]}));
+}
+
 TEST_F(LegacyWithoutOffice, RefusesBeforeConverting) {
   // A converter that would succeed at nothing: none of these cases may reach it.
   const QString ran = dir_.filePath("ran");
@@ -178,14 +229,15 @@ TEST_F(LegacyWithoutOffice, RefusesBeforeConverting) {
 
   const QString ooxml = dir_.filePath("in.pptx");
   ASSERT_TRUE(fixture::WriteAll(ooxml, "PK"));
-  if (::geteuid() != 0) {  // root may write a read-only file
-    const QString readOnly = dir_.filePath("ro.ppt");
-    ASSERT_TRUE(fixture::WriteAll(readOnly, "keep"));
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    EXPECT_FALSE(legacy::SaveLegacy(ooxml, readOnly, &error));
-    EXPECT_EQ(error, QStringLiteral("delete \"%1\" failed!").arg(readOnly));
-    EXPECT_EQ(fixture::ReadAll(readOnly), "keep");
-  }
+  // A read-only file is not replaced, also when root runs the program.
+  const QString readOnly = dir_.filePath("ro.ppt");
+  ASSERT_TRUE(fixture::WriteAll(readOnly, "keep"));
+  QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+  QString reason;
+  EXPECT_FALSE(legacy::SaveLegacy(ooxml, readOnly, &error, &reason));
+  EXPECT_EQ(error, QStringLiteral("delete \"%1\" failed!").arg(readOnly));
+  EXPECT_EQ(reason, QStringLiteral("只读文件"));
+  EXPECT_EQ(fixture::ReadAll(readOnly), "keep");
   EXPECT_FALSE(legacy::SaveLegacy(ooxml, dir_.filePath("no/such/folder/x.ppt"), &error));
   EXPECT_FALSE(legacy::SaveLegacy(ooxml, dir_.filePath("x.pptx"), &error));
   EXPECT_FALSE(QFile::exists(ran));

@@ -1,10 +1,12 @@
 // Runs the tests with a QCoreApplication (QProcess) and a private TMPDIR, so that leftover
-// temporary files can be seen.
+// temporary files can be seen. The resident office ends before that folder goes.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include "legacy/OfficeBridge.h"
 
 int main(int argc, char** argv) {
   QTemporaryDir tmp;
@@ -13,5 +15,7 @@ int main(int argc, char** argv) {
   qputenv("TMPDIR", scratch.toLocal8Bit());
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  legacy::ShutdownOffices();
+  return failed;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "Corpus.h"
@@ -138,7 +139,7 @@ TEST_F(PackageTest, RefusesZipBombs) {
   ASSERT_TRUE(pkgtest::WriteZip(Path("bomb.docx"), entries));
   QString error;
   EXPECT_EQ(pkg::Package::Open(Path("bomb.docx"), &error), nullptr);
-  EXPECT_TRUE(error.contains("limits")) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("压缩炸弹"))) << error.toStdString();
 }
 
 TEST_F(PackageTest, SaveWithoutChangeCopiesEveryEntryCompressedAsItWas) {
@@ -232,6 +233,46 @@ TEST_F(PackageTest, SaveIsAtomicAndNeverHarmsTargetOrSource) {
                                                     QFile::ReadUser | QFile::WriteUser |
                                                     QFile::ReadGroup);
   EXPECT_NE(pkgtest::ReadZip(Path("a.docx"))[2].second.find("w:changed"), std::string::npos);
+  EXPECT_EQ(Leftovers(), (QStringList{"a.docx", "ro.docx"}));
+}
+
+TEST_F(PackageTest, SaveFailuresSayWhyAndASourceChangedSinceOpenIsNotReplaced) {
+  ASSERT_TRUE(pkgtest::WriteZip(Path("a.docx"), MinimalDocx()));
+  ASSERT_TRUE(QFile::copy(Path("a.docx"), Path("ro.docx")));
+  QFile::setPermissions(Path("ro.docx"), QFile::ReadOwner | QFile::ReadGroup);
+  QDir(dir.path()).mkdir("folder.docx");
+  QString error, reason;
+  auto p = pkg::Package::Open(Path("a.docx"), &error);
+  ASSERT_TRUE(p);
+  p->Xml("word/document.xml")->document_element().append_child("w:changed");
+  p->MarkChanged("word/document.xml");
+  const std::pair<QString, QString> cases[] = {
+      {Path("ro.docx"), QStringLiteral("只读文件")},
+      {Path("folder.docx"), QStringLiteral("目标不是文件")},
+      {Path("missing/x.docx"), QStringLiteral("文件夹不存在")},
+  };
+  for (const auto& [target, why] : cases) {
+    reason.clear();
+    EXPECT_FALSE(p->Save(target, &error, &reason));
+    EXPECT_EQ(reason, why) << target.toStdString();
+  }
+
+  // Another program saves the document (a new file renamed over it) while it is processed.
+  ASSERT_TRUE(pkgtest::WriteZip(Path("theirs.docx"), MinimalDocx(), true));
+  QFile theirs(Path("theirs.docx"));
+  ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+  const QByteArray theirBytes = theirs.readAll();
+  ASSERT_EQ(::rename(QFile::encodeName(Path("theirs.docx")).constData(),
+                     QFile::encodeName(Path("a.docx")).constData()),
+            0);
+  for (const QString& target : {Path("a.docx"), Path("b.docx")}) {
+    reason.clear();
+    EXPECT_FALSE(p->Save(target, &error, &reason));
+    EXPECT_EQ(reason, QStringLiteral("文件在处理期间被修改"));
+  }
+  QFile a(Path("a.docx"));
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), theirBytes);
   EXPECT_EQ(Leftovers(), (QStringList{"a.docx", "ro.docx"}));
 }
 

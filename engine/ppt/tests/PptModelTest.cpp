@@ -1,6 +1,7 @@
 // The presentation model: shapes visited, the text view of a frame, Find and text edits.
 #include <gtest/gtest.h>
 
+#include "package/MemoryBudget.h"
 #include "ppt/Presentation.h"
 #include "ppt/tests/PptTestUtil.h"
 
@@ -202,6 +203,43 @@ TEST(PptModel, SaveRewritesOnlyChangedSlides) {
   EXPECT_EQ(ShapeText(*reopened, 1, 0), QStringLiteral("changed me"));
 }
 
+// A slide part listed twice in presentation.xml (by the same relationship or by another one) is
+// one slide, visited once: replacing through two slide objects over the same XML used to edit it
+// through a stale copy of its text and garble it.
+TEST(PptModel, SlidePartListedTwiceIsOneSlideVisitedOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("twice.pptx");
+  pkgtest::Entries entries =
+      DeckEntries(TextBoxDeck({"部门 the 公司 Acme Corporation 稳定 Acme Corporation。"}));
+  for (auto& [name, bytes] : entries) {
+    if (name == "ppt/presentation.xml") {
+      const auto at = bytes.find("</p:sldIdLst>");
+      ASSERT_NE(at, std::string::npos);
+      bytes.insert(at, "<p:sldId id=\"300\" r:id=\"rId10\"/><p:sldId id=\"301\" r:id=\"rId99\"/>");
+    } else if (name == "ppt/_rels/presentation.xml.rels") {
+      const auto at = bytes.find("</Relationships>");
+      bytes.insert(at,
+                   "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
+                   "officeDocument/2006/relationships/slide\" Target=\"/ppt/slides/slide1.xml\"/>");
+    }
+  }
+  ASSERT_TRUE(pkgtest::WriteZip(path, entries));
+  TPPTApp app;
+  std::unique_ptr<TPPTPresent> p(app.OpenPresentation(path, false));
+  ASSERT_TRUE(p) << app.ErrMsg.toStdString();
+  EXPECT_EQ(p->SlideCount(), 1);
+  EXPECT_EQ(p->ReplaceAll("公司", "集团", false, false, false, nullptr, nullptr), 1);
+  EXPECT_EQ(p->ReplaceAll("Acme Corporation", "Globex Inc", false, false, false, nullptr, nullptr),
+            2);
+  const QString out = dir.filePath("out.pptx");
+  ASSERT_TRUE(p->SaveAs(out)) << p->ErrMsg.toStdString();
+  TPPTApp again;
+  std::unique_ptr<TPPTPresent> reopened(again.OpenPresentation(out, true));
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(ShapeText(*reopened, 0, 0),
+            QStringLiteral("部门 the 集团 Globex Inc 稳定 Globex Inc。"));
+}
+
 TEST(PptModel, PresentationLifecycle) {
   QTemporaryDir dir;
   auto app = std::make_unique<TPPTApp>(false, true);
@@ -225,6 +263,67 @@ TEST(PptModel, PresentationLifecycle) {
   TPPTApp other;
   EXPECT_EQ(other.OpenPresentation(dir.filePath("missing.pptx"), false), nullptr);
   EXPECT_FALSE(other.ErrMsg.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A slide whose tree would exceed the file's memory budget fails to open with the reason
+// "文件过大"; a small presentation still opens.
+TEST(PptModel, PresentationBeyondTheMemoryBudgetFailsToOpenAsTooLarge) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  std::string paras;
+  for (int i = 0; i < 4000; ++i) paras += Para(TextRun("一段普通的文字"));
+  Deck big;
+  big.slides.push_back(TextBox(2, paras));
+  Deck small;
+  small.slides.push_back(TextBox(2, Para(TextRun("小"))));
+  pkg::SetFileMemoryBudget(512 << 10);
+  EXPECT_FALSE(OpenDeck(app, dir, big, "big.pptx"));
+  EXPECT_EQ(app.ErrMsg, QStringLiteral("文件过大"));
+  EXPECT_TRUE(OpenDeck(app, dir, small, "small.pptx")) << app.ErrMsg.toStdString();
+  pkg::SetFileMemoryBudget(0);
+}
+
+}  // namespace
+
+namespace {
+
+// Thousands of occurrences in one text box, over many paragraphs and in one long run: each edit
+// updates the text view where it happened instead of rebuilding it (which took minutes at this
+// size). The text is the same before and after saving, and the XML holds it.
+TEST(PptModel, ManyOccurrencesInOneTextBox) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  constexpr int kParas = 3000;
+  std::string paras, longRun, expectedRun;
+  QString expected;
+  for (int i = 0; i < kParas; ++i) {
+    paras += Para(TextRun(std::to_string(i) + " 公司"));
+    expected += QString::number(i) + QStringLiteral(" 集团\r");
+    longRun += "公司x";
+    expectedRun += "集团x";
+  }
+  paras += Para(TextRun(longRun));
+  expected += QString::fromStdString(expectedRun);
+  Deck deck;
+  deck.slides.push_back(TextBox(2, paras));
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->ReplaceAll("公司", "集团", false, false, false, nullptr, nullptr), 2 * kParas);
+  EXPECT_EQ(ShapeText(*p, 0, 0), expected);
+  pugi::xml_node last = p->Model()->Slide(0).shapes[0].body->Node().last_child();
+  std::string xmlText;
+  for (pugi::xml_node r = last.child("a:r"); r; r = r.next_sibling("a:r"))
+    xmlText += r.child("a:t").child_value();
+  EXPECT_EQ(xmlText, expectedRun);
+  const QString out = dir.filePath("out.pptx");
+  ASSERT_TRUE(p->SaveAs(out));
+  std::unique_ptr<TPPTPresent> again(app.OpenPresentation(out, true));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ShapeText(*again, 0, 0), expected);
 }
 
 }  // namespace

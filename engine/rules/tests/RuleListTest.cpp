@@ -264,3 +264,34 @@ TEST(RuleList, HintsOfTheKinds) {
   auto word = NewRule(TRuleKind::Word);
   EXPECT_EQ(HintFor(TRuleKind::Word, FindItem(*word, "新文本带格式", "风格")), "");
 }
+
+namespace {
+
+// Selection is looked up from the lowest entry that may be selected: entries selected below the
+// last added one, by any operation, must still be found.
+TEST(RuleList, SelectionBelowTheLastAddedEntryIsFound) {
+  auto list = WordList(3);
+  EXPECT_EQ(list->FirstSelected(), 2);
+  list->SetSelected(0, true);
+  EXPECT_EQ(list->FirstSelected(), 0);
+  EXPECT_EQ(list->SelCount(), 2);
+  list->ClearSelection();
+  EXPECT_EQ(list->FirstSelected(), -1);
+  EXPECT_EQ(list->SelCount(), 0);
+  list->SelectOnly(1);
+  EXPECT_EQ(list->FirstSelected(), 1);
+  list->MoveUp();
+  EXPECT_EQ(Selection(*list), std::set<int>({0}));
+  list->MoveDown();
+  EXPECT_EQ(Selection(*list), std::set<int>({1}));
+  list->SetSelected(2, true);
+  list->DeleteSelected();
+  EXPECT_EQ(Order(*list), std::vector<int>({0}));
+  EXPECT_EQ(list->FirstSelected(), 0);
+  list->AddEntry(QStringLiteral("+"));
+  EXPECT_EQ(Selection(*list), std::set<int>({1}));
+  list->CopyRule();
+  EXPECT_EQ(Selection(*list), std::set<int>({2}));
+}
+
+}  // namespace

@@ -365,3 +365,41 @@ TEST(VersionMatching, Operators) {
   EXPECT_TRUE(VersionMatches("1.0a", "1.0A"));
   EXPECT_TRUE(VersionMatches("1.0b", ">1.0A"));
 }
+
+namespace {
+
+// A long rule file imports in one pass: each rule costs the same however many came before it (a
+// scan of the whole list per imported rule made 100,000 rules take many minutes). A rule of
+// another kind in the middle is dropped as before, and views are told once.
+TEST(ImportRules, ALongRuleFileImportsEveryRuleOnce) {
+  constexpr int kRules = 30000;
+  QString text = QStringLiteral("<propertyitems>");
+  for (int i = 0; i < kRules; ++i) {
+    if (i == kRules / 2)
+      text += QStringLiteral(
+          R"(<PropertyItem Version="1.0" ID="Excel"><Item Caption="基本设置" Value=""/></PropertyItem>)");
+    text +=
+        QStringLiteral(R"(<PropertyItem Version="1.0" ID="Word"><Item Caption="替换设置" Value="">)"
+                       R"(<Item Caption="原文本" Value="k%1"/><Item Caption="新文本" Value="v%1"/>)"
+                       R"(</Item></PropertyItem>)")
+            .arg(i);
+  }
+  text += QStringLiteral("</propertyitems>");
+  auto list = List(TRuleKind::Word);
+  list->AddRule();
+  int changes = 0;
+  list->OnChanged = [&] { ++changes; };
+  ASSERT_TRUE(list->ImportRules(text));
+  ASSERT_EQ(list->Count(), kRules + 1);
+  EXPECT_EQ(changes, 1);
+  for (int i : {0, kRules / 2, kRules - 1}) {
+    const auto& rule = *list->Entry(i + 1).Rule;
+    EXPECT_EQ(ValueOf(FindItem(rule, "", "原文本")), QStringLiteral("k%1").arg(i));
+    EXPECT_EQ(list->Entry(i + 1).Caption, QStringLiteral("[k%1]->[v%1]").arg(i));
+  }
+  EXPECT_EQ(list->FirstSelected(), kRules);
+  EXPECT_EQ(list->SelCount(), 1);
+  EXPECT_EQ(list->Insp(), list->Entry(kRules).Rule);
+}
+
+}  // namespace

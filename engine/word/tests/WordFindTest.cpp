@@ -56,6 +56,19 @@ TEST_P(FindTable, MatchesAsWord) {
 INSTANTIATE_TEST_SUITE_P(Cases, FindTable, ::testing::ValuesIn(kFind),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FindPattern, StepBudgetEndsExponentialBacktracking) {
+  // Without the budget this search takes about 2^40 steps.
+  word::TFindPattern p("(a@)@b", true, true);
+  ASSERT_TRUE(p.IsValid());
+  // A "b" after the run of a's keeps the engine from giving up early for want of one.
+  const QRegularExpressionMatch m = p.Regex().match(QString(40, u'a') + QStringLiteral("cb"));
+  EXPECT_FALSE(m.isValid());
+  EXPECT_FALSE(m.hasMatch());
+  EXPECT_NE(p.StepBudgetError().indexOf(QStringLiteral("(a@)@b")), -1);
+  // The same pattern on a text it matches stays an ordinary match.
+  EXPECT_EQ(p.Regex().match(QStringLiteral("xaab")).captured(0), QStringLiteral("aab"));
+}
+
 TEST(FindPattern, MalformedPatternsAreRejected) {
   for (const char* bad : {"[ab", "(a", "a)", "{2}", "a{x}", "\\2(a)", "[z-a]"})
     EXPECT_FALSE(word::TFindPattern(bad, true, false).IsValid()) << bad;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "WordFixture.h"
+#include "package/MemoryBudget.h"
 #include "word/WordOP.h"
 
 using namespace wordtest;
@@ -132,6 +133,25 @@ TEST_F(WordOPTest, EventsFireOnOpenCloseAndQuit) {
   EXPECT_TRUE(left->IsClosed());
   EXPECT_FALSE(left->Close(false));
   EXPECT_EQ(left->ErrMsg(), "already closed!");
+}
+
+}  // namespace
+
+namespace {
+
+// A document whose tree would exceed the file's memory budget fails to open with the reason
+// "文件过大"; the next, smaller document opens as usual.
+TEST_F(WordOPTest, DocumentBeyondTheMemoryBudgetFailsToOpenAsTooLarge) {
+  std::string body;
+  for (int i = 0; i < 4000; ++i) body += P("一段普通的文字");
+  const QString big = Doc("big.docx", body), small = Doc("small.docx");
+  pkg::SetFileMemoryBudget(512 << 10);
+  TWordApp app;
+  EXPECT_FALSE(app.Open(big, false));
+  EXPECT_EQ(app.ErrMsg(), QStringLiteral("文件过大"));
+  EXPECT_TRUE(app.Open(small, false)) << app.ErrMsg().toStdString();
+  pkg::SetFileMemoryBudget(0);
+  EXPECT_TRUE(app.Open(big, false)) << app.ErrMsg().toStdString();
 }
 
 }  // namespace

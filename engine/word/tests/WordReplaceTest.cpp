@@ -276,3 +276,52 @@ TEST(ReplaceText, InvalidWildcardPatternReportsAndCountsNothing) {
 }
 
 }  // namespace
+
+// A group under repetition backtracks exponentially on a long run of its letter: the step budget
+// ends the search with an error instead of a hang, and nothing of the document changes.
+TEST(ReplaceText, HostileWildcardPatternEndsWithAnError) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath("in.docx");
+  ASSERT_TRUE(MakeDocx(in, Body(P(std::string(40, 'a') + "cb 1122"))));
+  TWordApp app;
+  auto doc = app.Open(in, false);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->ReplaceText("(a@)@b", "x", nullptr, nullptr, true, false), 0);
+  EXPECT_NE(doc->ErrMsg().indexOf(QStringLiteral("过于复杂")), -1) << doc->ErrMsg().toStdString();
+  // An ordinary pattern on the same text still works afterwards.
+  EXPECT_EQ(doc->ReplaceText("([0-9])\\1", "\\1", nullptr, nullptr, true, false), 2);
+  EXPECT_TRUE(doc->ErrMsg().isEmpty());
+}
+
+namespace {
+
+// Thousands of occurrences in one long run: each was a conversion of the whole run, so a run of
+// this size took minutes. Plain text goes into the run in place; a replacement format splits the
+// run at every occurrence. The text comes out exactly as replaced either way.
+TEST(ReplaceText, ManyOccurrencesInOneLongRun) {
+  constexpr int kOccurrences = 4000;
+  std::string run, expected;
+  for (int i = 0; i < kOccurrences; ++i) {
+    run += "公司" + std::string(98, 'x');
+    expected += "集团" + std::string(98, 'x');
+  }
+  for (const bool formatted : {false, true}) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.docx"), out = dir.filePath("out.docx");
+    ASSERT_TRUE(MakeDocx(in, Body(P(" " + run + " "))));
+    TWordApp app;
+    auto doc = app.Open(in, false);
+    ASSERT_TRUE(doc);
+    const run::Json bold = {{"font_bold", true}};
+    EXPECT_EQ(doc->ReplaceText("公司", "集团", formatted ? &bold : nullptr, nullptr, false, false),
+              kOccurrences);
+    ASSERT_TRUE(doc->SaveAs(out)) << doc->ErrMsg().toStdString();
+    const std::string xml = Parts(out)[kDoc];
+    EXPECT_EQ(PartText(xml), " " + expected + " ");
+    EXPECT_EQ(xml.find("公司"), std::string::npos);
+    // Edge spaces of the run survive (xml:space kept where the text begins or ends with one).
+    EXPECT_NE(xml.find("xml:space=\"preserve\""), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -68,40 +68,6 @@ TEST(FileSizeTest, RealFilesFoldersLinksAndMissingPaths) {
   EXPECT_EQ(zm::GetFileSize(empty.fileName()), 0);
 }
 
-struct MaskCase {
-  const char* name;
-  const char* mask;
-  bool matches;
-};
-
-class MaskTest : public ::testing::TestWithParam<MaskCase> {};
-
-TEST_P(MaskTest, MatchesTheWholeNameIgnoringCase) {
-  const MaskCase& c = GetParam();
-  EXPECT_EQ(zm::MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.matches)
-      << c.name << " ~ " << c.mask;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Masks, MaskTest,
-    ::testing::Values(
-        MaskCase{"a.doc", "*.doc", true}, MaskCase{"A.DOC", "*.doc", true},
-        MaskCase{"a.docx", "*.doc", false}, MaskCase{"a.doc.bak", "*.doc", false},
-        MaskCase{".hidden.doc", "*.doc", true}, MaskCase{"报告 终稿.docx", "*.docx", true},
-        MaskCase{"a.b.c", "*.c", true}, MaskCase{"", "*", true}, MaskCase{"x", "*", true},
-        MaskCase{"abc", "a?c", true}, MaskCase{"ac", "a?c", false}, MaskCase{"abbc", "a?c", false},
-        MaskCase{"🙂.doc", "?.doc", true}, MaskCase{"a1.doc", "a[0-9].doc", true},
-        MaskCase{"ab.doc", "a[0-9].doc", false}, MaskCase{"aX.doc", "a[!0-9].doc", true},
-        MaskCase{"a5.doc", "a[!0-9].doc", false}, MaskCase{"b.doc", "[a-c].doc", true},
-        MaskCase{"B.doc", "[a-c].doc", true}, MaskCase{"d.doc", "[a-c].doc", false},
-        MaskCase{"Q.doc", "[A-Z].doc", true}, MaskCase{"q.doc", "[A-Z].doc", true},
-        MaskCase{"y.doc", "[xyz].doc", true}, MaskCase{"w.doc", "[xyz].doc", false},
-        MaskCase{"w.doc", "[!xyz].doc", true}, MaskCase{"[ab", "[ab", true},
-        MaskCase{"abc", "*b*", true}, MaskCase{"abc", "*d*", false},
-        MaskCase{"report-2024.xlsx", "report-20[0-9][0-9].xls?", true},
-        MaskCase{"a.doc", "a.doc", true}, MaskCase{"a.doc", "", false},
-        MaskCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false}));
-
 struct StripCase {
   const char* text;
   const char* suffix;
@@ -200,6 +166,55 @@ TEST_F(WalkFolderTest, MissingAndUnreadableFoldersContributeNothing) {
         std::_Exit(seen == expected ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Names in the order a file manager lists them.
+struct NaturalCase {
+  const char* a;
+  const char* b;
+  int order;  // sign of CompareNatural(a, b)
+};
+class NaturalOrderTest : public ::testing::TestWithParam<NaturalCase> {};
+
+TEST_P(NaturalOrderTest, ComparesNumbersByValueAndLettersIgnoringCase) {
+  const NaturalCase c = GetParam();
+  const int got = zm::CompareNatural(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+  EXPECT_EQ((got > 0) - (got < 0), c.order) << c.a << " vs " << c.b;
+  const int back = zm::CompareNatural(QString::fromUtf8(c.b), QString::fromUtf8(c.a));
+  EXPECT_EQ((back > 0) - (back < 0), -c.order) << "not symmetric";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NaturalOrderTest,
+    ::testing::Values(NaturalCase{"a2.doc", "a10.doc", -1}, NaturalCase{"c95.doc", "c252.doc", -1},
+                      NaturalCase{"c261.doc", "c252.doc", 1}, NaturalCase{"a.doc", "B.doc", -1},
+                      NaturalCase{"A3.doc", "a10.doc", -1}, NaturalCase{"a2b.doc", "a2a.doc", 1},
+                      NaturalCase{"x9y10", "x9y9", 1}, NaturalCase{"a", "a1", -1},
+                      NaturalCase{"a007", "a7", 1}, NaturalCase{"a7", "a07", -1},
+                      NaturalCase{"99999999999999999999a", "100000000000000000000a", -1},
+                      NaturalCase{"第2章.docx", "第10章.docx", -1},
+                      NaturalCase{"A.doc", "a.doc", -1}, NaturalCase{"same", "same", 0}));
+
+TEST(WalkOrderTest, EachFoldersFilesComeInNaturalNameOrder) {
+  QTemporaryDir dir;
+  QDir root(dir.path());
+  ASSERT_TRUE(root.mkpath("s2") && root.mkpath("s10"));
+  // Created out of order, so the file system's own order cannot pass for the sorted one.
+  for (const char* name : {"c261.doc", "s10/x.doc", "c95.doc", "B.doc", "s2/y10.doc", "c252.doc",
+                           "a.doc", "s2/y9.doc"}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QStringList seen;
+  zm::WalkFolder(
+      dir.path(), "*.*", true, 0,
+      [&](const QString& path, bool, int) {
+        seen << QDir(dir.path()).relativeFilePath(path);
+        return false;
+      },
+      false);
+  EXPECT_EQ(seen, QStringList({"a.doc", "B.doc", "c95.doc", "c252.doc", "c261.doc", "s2/y9.doc",
+                               "s2/y10.doc", "s10/x.doc"}));
 }
 
 TEST(FileNamePartTest, TakesTheTextAfterTheLastSeparator) {

@@ -4,7 +4,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +12,8 @@
 #include <QPixmap>
 #include <QToolButton>
 #include <limits>
+
+#include "FontFamilies.h"
 
 using rules::TInspItem;
 using rules::TItemKind;
@@ -167,7 +168,7 @@ QWidget* TInsp::MakeEditor(TInspItem& item, const QList<QIcon>& styleGlyphs) {
       auto* combo = new QComboBox(this);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->addItems(QFontDatabase::families());
+      combo->addItems(ruleedit::OfficeFontFamilies());
       connect(combo, &QComboBox::editTextChanged, this,
               [this, it](const QString& t) { Commit(*it, t); });
       return combo;
@@ -248,6 +249,13 @@ QWidget* TInsp::MakeEditor(TInspItem& item, const QList<QIcon>& styleGlyphs) {
     }
   }
   return nullptr;
+}
+
+QSize TInsp::sizeHint() const {
+  int height = 2 * frameWidth();
+  for (const auto& entry : items_) height += rowHeight(indexFromItem(entry.first));
+  // The caption column and an editor of a usable width.
+  return {columnWidth(0) + 220 + 2 * frameWidth(), height};
 }
 
 void TInsp::ShowValue(TInspItem& item) {

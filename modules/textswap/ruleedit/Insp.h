@@ -42,6 +42,9 @@ class TInsp : public QTreeWidget {
   QTreeWidgetItem* RowOf(const rules::TInspItem* item) const;
   rules::TInspItem* SelectedItem() const;
 
+  // Room for the whole rule: every row, all groups open, without scrolling.
+  QSize sizeHint() const override;
+
   // BGR integer text <-> colour, as colour items store it.
   static QColor ColorFromValue(const QString& value);
   static QString ValueFromColor(const QColor& color);

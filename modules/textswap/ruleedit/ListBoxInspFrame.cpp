@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPalette>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "rules/RuleFile.h"
 
@@ -76,6 +78,7 @@ TListBoxInspFrame::TListBoxInspFrame(QWidget* parent) : TListBoxFrame(parent) {
   nxspltr1->setStretchFactor(0, 1);
   nxspltr1->setStretchFactor(1, 0);
   nxspltr1->setSizes({240, 30});
+  connect(mmo1, &QPlainTextEdit::textChanged, this, [this] { FitHintMemo(); });
 
   dlgOpen1 = new QFileDialog(this);
   dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
@@ -105,6 +108,47 @@ TListBoxInspFrame::TListBoxInspFrame(QWidget* parent) : TListBoxFrame(parent) {
 
 TListBoxInspFrame::~TListBoxInspFrame() {
   model_.OnChanged = nullptr;
+}
+
+QSize TListBoxInspFrame::WholeRuleSize() const {
+  if (wholeRuleSize_.isValid() || !model_.OnInitNxInspect) return wholeRuleSize_;
+  // A rule built as "+" builds it, measured in a widget never shown.
+  auto rule = std::make_shared<rules::TInspModel>();
+  model_.OnInitNxInspect(*rule);
+  TInsp probe(rule, nullptr, il1);
+  probe.setFont(font());
+  probe.ensurePolished();
+  wholeRuleSize_ = probe.sizeHint();
+  return wholeRuleSize_;
+}
+
+QSize TListBoxInspFrame::sizeHint() const {
+  QSize hint = TListBoxFrame::sizeHint();
+  const QSize rule = WholeRuleSize().expandedTo(pnl2->sizeHint());
+  const int memo = std::max(pnl3->minimumHeight(), pnl3->height());
+  hint.setHeight(std::max(hint.height(), rule.height() + nxspltr1->handleWidth() + memo));
+  hint.setWidth(std::max(hint.width(), pnl1->width() + rule.width()));
+  return hint;
+}
+
+void TListBoxInspFrame::resizeEvent(QResizeEvent* event) {
+  TListBoxFrame::resizeEvent(event);
+  FitHintMemo();
+}
+
+void TListBoxInspFrame::FitHintMemo() {
+  const QString text = mmo1->toPlainText();
+  if (text.isEmpty()) return;
+  const int margin = static_cast<int>(mmo1->document()->documentMargin());
+  const int width = mmo1->viewport()->width() - 2 * margin;
+  if (width <= 0) return;
+  const QRect bounds =
+      mmo1->fontMetrics().boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+  const int needed = bounds.height() + 2 * margin + 2 * mmo1->frameWidth();
+  const QList<int> sizes = nxspltr1->sizes();
+  if (sizes.size() != 2 || sizes[1] >= needed) return;
+  const int total = sizes[0] + sizes[1];
+  nxspltr1->setSizes({std::max(0, total - needed), needed});
 }
 
 TInsp* TListBoxInspFrame::InspOf(const std::shared_ptr<rules::TInspModel>& rule) {

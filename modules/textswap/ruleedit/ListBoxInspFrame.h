@@ -34,6 +34,10 @@ class TListBoxInspFrame : public TListBoxFrame {
   std::function<QString()> ChooseImportFile;
   std::function<QString()> ChooseExportFile;
 
+  // Room for the rule list beside a whole rule of this kind and the hint under it, so the first
+  // size of the window shows every item of a rule (the form's events build the rule measured).
+  QSize sizeHint() const override;
+
   // The operations of the rule list.
   TInsp* AddRule();
   void CopyRule();
@@ -67,8 +71,15 @@ class TListBoxInspFrame : public TListBoxFrame {
 
  protected:
   void SyncView() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Size of a whole rule's inspector in this frame's font; empty before the form's events exist.
+  QSize WholeRuleSize() const;
+  // Gives the hint memo the lines its text needs, so a two-line hint is not cut to one.
+  void FitHintMemo();
+
+  mutable QSize wholeRuleSize_;
   QStackedLayout* stack_;
   std::map<const rules::TInspModel*, TInsp*> insps_;
   QWidget* blank_;

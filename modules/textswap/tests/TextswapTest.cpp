@@ -1,5 +1,5 @@
 // The Textswap module's own pieces in this process: text extraction, kinds of paths, ending
-// processes by name, and the operation forms with their messages.
+// only the office processes this program started, and the operation forms with their messages.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,6 +21,7 @@
 #include "../ProcessList.h"
 #include "ModalAnswer.h"
 #include "QtTestMain.h"
+#include "legacy/WorkFolders.h"
 
 using namespace textswap;
 
@@ -115,39 +116,35 @@ TEST(Processes, ListHoldsThisProcessWithItsParent) {
   EXPECT_TRUE(found);
 }
 
-TEST(Processes, KillEndsOnlyProcessesOfTheGivenNames) {
-  QTemporaryDir dir;
-  // Names of their own: the office names would also end real office programs that other tests
-  // of this machine may be running.
-  TSleeper office(dir.path(), QStringLiteral("wbtest-soffice.bin"));
-  TSleeper upper(dir.path(), QStringLiteral("WBTEST-WORD.EXE"));
-  TSleeper other(dir.path(), QStringLiteral("wbtest-other"));
-  ASSERT_EQ(office.process.state(), QProcess::Running);
-  ASSERT_EQ(other.process.state(), QProcess::Running);
+// "结束Office" ends the converters this program started (found by their private profile folder on
+// their command line) and nothing else: decoys named like LibreOffice, and the converters of
+// another run of the program, keep running.
+TEST(Processes, EndOfficeEndsOnlyTheConvertersThisProgramStarted) {
+  const QString marker = legacy::OwnedOfficeMarkers().first();
+  QTemporaryDir ownedDir(marker + QStringLiteral("XXXXXX"));
+  QTemporaryDir decoyDir;
+  QTemporaryDir otherRunDir(QDir::tempPath() +
+                            QStringLiteral("/wb-lo-%1-XXXXXX").arg(getpid() + 1));
+  ASSERT_TRUE(ownedDir.isValid() && decoyDir.isValid() && otherRunDir.isValid());
+  TSleeper owned(ownedDir.path(), QStringLiteral("soffice.bin"));
+  TSleeper decoyBin(decoyDir.path(), QStringLiteral("soffice.bin"));
+  TSleeper decoy(decoyDir.path(), QStringLiteral("soffice"));
+  TSleeper otherRun(otherRunDir.path(), QStringLiteral("soffice.bin"));
+  for (TSleeper* s : {&owned, &decoyBin, &decoy, &otherRun})
+    ASSERT_EQ(s->process.state(), QProcess::Running);
 
-  const std::vector<pid_t> killed =
-      KillProcesses({QStringLiteral("wbtest-word.exe"), QStringLiteral("wbtest-soffice.bin")});
-  EXPECT_NE(std::find(killed.begin(), killed.end(), office.Pid()), killed.end());
-  EXPECT_NE(std::find(killed.begin(), killed.end(), upper.Pid()), killed.end());
-  EXPECT_EQ(std::find(killed.begin(), killed.end(), other.Pid()), killed.end());
-  EXPECT_EQ(std::find(killed.begin(), killed.end(), getpid()), killed.end());
-  EXPECT_EQ(std::find(killed.begin(), killed.end(), 1), killed.end());
-
-  ASSERT_TRUE(office.process.waitForFinished(5000));
-  EXPECT_EQ(office.process.exitStatus(), QProcess::CrashExit);
-  ASSERT_TRUE(upper.process.waitForFinished(5000));
-  EXPECT_EQ(other.process.state(), QProcess::Running);
+  const std::vector<pid_t> killed = EndOwnedOffice();
+  EXPECT_EQ(killed, std::vector<pid_t>{owned.Pid()});
+  ASSERT_TRUE(owned.process.waitForFinished(5000));
+  EXPECT_EQ(owned.process.exitStatus(), QProcess::CrashExit);
+  for (TSleeper* s : {&decoyBin, &decoy, &otherRun})
+    EXPECT_EQ(s->process.state(), QProcess::Running);
 }
 
-TEST(Processes, NoMatchKillsNothing) {
-  EXPECT_TRUE(KillProcesses({QStringLiteral("no-such-program-name.exe")}).empty());
-  EXPECT_TRUE(KillProcesses({}).empty());
-}
-
-TEST(Processes, OfficeNamesHoldTheWindowsAndThisPlatformsPrograms) {
-  const QStringList names = OfficeProcessNames();
-  for (const char* n : {"winword.exe", "excel.exe", "powerpnt.exe", "soffice.bin", "soffice"})
-    EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+TEST(Processes, NoMarkerKillsNothing) {
+  EXPECT_TRUE(KillProcessesWithCommandLine({QStringLiteral("no-such-command-line-text")}).empty());
+  EXPECT_TRUE(KillProcessesWithCommandLine({}).empty());
+  EXPECT_TRUE(KillProcessesWithCommandLine({QString()}).empty());
 }
 
 // ---- Operation forms -----------------------------------------------------------------------

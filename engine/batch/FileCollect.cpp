@@ -1,24 +1,26 @@
-#include "FileCollect.h"
+#include "batch/FileCollect.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "FileMask.h"
+#include "run/FileMask.h"
 #include "run/RunSupport.h"
 
-namespace cli {
+namespace batch {
 namespace {
 
-void WalkFolder(const QString& folder, const QStringList& masks, bool recursive,
-                QStringList* files) {
+void WalkFolder(const QString& folder, const QString& sub, const QStringList& masks, bool recursive,
+                TCollected* out) {
   const QFileInfoList entries = QDir(folder).entryInfoList(
       QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
   for (const QFileInfo& entry : entries) {
     const QString path = run::JoinPath(folder, entry.fileName());
     if (entry.isDir()) {
-      if (recursive && !entry.isSymLink()) WalkFolder(path, masks, recursive, files);
-    } else if (MatchesAnyMask(entry.fileName(), masks)) {
-      *files << path;
+      if (recursive && !entry.isSymLink())
+        WalkFolder(path, run::JoinPath(sub, entry.fileName()), masks, recursive, out);
+    } else if (run::MatchesAnyMask(entry.fileName(), masks)) {
+      out->files << path;
+      out->subFolders << sub;
     }
   }
 }
@@ -30,9 +32,10 @@ TCollected CollectFiles(const QStringList& paths, const QStringList& masks, bool
   for (const QString& path : paths) {
     const QFileInfo info(path);
     if (info.isDir()) {
-      WalkFolder(path, masks, recursive, &out.files);
-    } else if (!info.exists() || MatchesAnyMask(info.fileName(), masks)) {
+      WalkFolder(path, QString(), masks, recursive, &out);
+    } else if (!info.exists() || run::MatchesAnyMask(info.fileName(), masks)) {
       out.files << path;
+      out.subFolders << QString();
     } else {
       out.skipped << path;
     }
@@ -40,4 +43,4 @@ TCollected CollectFiles(const QStringList& paths, const QStringList& masks, bool
   return out;
 }
 
-}  // namespace cli
+}  // namespace batch

@@ -1,4 +1,4 @@
-#include "BatchRun.h"
+#include "batch/BatchRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-namespace cli {
+namespace batch {
 namespace {
 
 QString PathKey(const QString& path) {
@@ -60,10 +60,10 @@ std::vector<std::vector<int>> GroupDependentFiles(const QStringList& sources,
   return groups;
 }
 
-void RunBatch(const QStringList& files, const std::vector<std::vector<int>>& groups, int jobs,
-              const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome) {
-  const size_t n = static_cast<size_t>(files.size());
-  std::vector<std::optional<TFileOutcome>> outcomes(n);
+void RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
+              int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome) {
+  const size_t n = items.size();
+  std::vector<std::optional<run::TOutcome>> outcomes(n);
   std::mutex mutex;
   std::condition_variable ready;
   std::atomic<size_t> nextGroup{0};
@@ -73,7 +73,8 @@ void RunBatch(const QStringList& files, const std::vector<std::vector<int>>& gro
     for (size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
       for (int index : groups[g]) {
         if (!processor) processor = makeProcessor();
-        TFileOutcome outcome = processor->Process(files[index]);
+        const TBatchItem& item = items[static_cast<size_t>(index)];
+        run::TOutcome outcome = processor->Process(item.path, item.target);
         {
           std::lock_guard lock(mutex);
           outcomes[static_cast<size_t>(index)] = std::move(outcome);
@@ -89,7 +90,7 @@ void RunBatch(const QStringList& files, const std::vector<std::vector<int>>& gro
   for (int t = 0; t < threads; ++t) workers.emplace_back(work);
 
   for (size_t i = 0; i < n; ++i) {
-    TFileOutcome outcome;
+    run::TOutcome outcome;
     {
       std::unique_lock lock(mutex);
       ready.wait(lock, [&] { return outcomes[i].has_value(); });
@@ -101,4 +102,4 @@ void RunBatch(const QStringList& files, const std::vector<std::vector<int>>& gro
   for (std::thread& worker : workers) worker.join();
 }
 
-}  // namespace cli
+}  // namespace batch

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "batch/FileProcessor.h"
 #include "rules/InspModel.h"
 
-namespace cli {
+namespace batch {
 
 struct TRuleTexts {
   QStringList texts;  // one rule-list document per file, in command-line order
@@ -20,4 +21,7 @@ bool LoadRuleFiles(const QStringList& files, TRuleTexts* rules, QString* error);
 // objects, so each worker thread owns its own.
 rules::TRuleList ImportKind(const TRuleTexts& rules, rules::TRuleKind kind);
 
-}  // namespace cli
+// The typed rules of every kind, read once for the whole batch.
+TKindRules ReadKindRules(const TRuleTexts& rules);
+
+}  // namespace batch

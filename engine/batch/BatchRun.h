@@ -4,11 +4,12 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "FileProcessor.h"
+#include "batch/FileProcessor.h"
 
-namespace cli {
+namespace batch {
 
 // Files that touch the same path (one's target is another's source, two share a target, or the
 // same file is listed twice) must run one after the other in list order, or the result would
@@ -17,12 +18,18 @@ namespace cli {
 std::vector<std::vector<int>> GroupDependentFiles(const QStringList& sources,
                                                   const QStringList& targets);
 
+// One file of a batch and the output the batch chose for it (unset: from the save options).
+struct TBatchItem {
+  QString path;
+  std::optional<run::SaveTarget> target;
+};
+
 using ProcessorFactory = std::function<std::unique_ptr<TFileProcessor>()>;
-using OutcomeHandler = std::function<void(int index, const TFileOutcome& outcome)>;
+using OutcomeHandler = std::function<void(int index, const run::TOutcome& outcome)>;
 
 // Processes `groups` on `jobs` threads, each with its own processor. `onOutcome` runs on the
 // calling thread for every file, in index order, as soon as that file and all before it are done.
-void RunBatch(const QStringList& files, const std::vector<std::vector<int>>& groups, int jobs,
-              const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome);
+void RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
+              int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome);
 
-}  // namespace cli
+}  // namespace batch

@@ -1,11 +1,11 @@
-#include "RuleSet.h"
+#include "batch/RuleSet.h"
 
 #include <QFileInfo>
 
 #include "rules/RuleFile.h"
 #include "rules/RuleListModel.h"
 
-namespace cli {
+namespace batch {
 namespace {
 
 constexpr rules::TRuleKind kKinds[] = {rules::TRuleKind::Word, rules::TRuleKind::Excel,
@@ -50,4 +50,12 @@ rules::TRuleList ImportKind(const TRuleTexts& texts, rules::TRuleKind kind) {
   return list.Rules();
 }
 
-}  // namespace cli
+TKindRules ReadKindRules(const TRuleTexts& texts) {
+  TKindRules out;
+  out.word = run::ReadRules(rules::TRuleKind::Word, ImportKind(texts, rules::TRuleKind::Word));
+  out.excel = run::ReadRules(rules::TRuleKind::Excel, ImportKind(texts, rules::TRuleKind::Excel));
+  out.ppt = run::ReadRules(rules::TRuleKind::PPT, ImportKind(texts, rules::TRuleKind::PPT));
+  return out;
+}
+
+}  // namespace batch

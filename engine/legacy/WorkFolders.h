@@ -1,0 +1,31 @@
+#pragma once
+// Temporary folders of the legacy layer carry the id of the process that made them
+// ("wb-legacy-<pid>-XXXXXX", "wb-lo-<pid>-XXXXXX"): a run removes its own when it ends, and a
+// run after a crash (SIGKILL leaves no chance to clean up) removes those of processes that no
+// longer live. The office processes this run starts name their profile on their command line,
+// which is how "结束Office" finds them and only them.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QTemporaryDir;
+
+namespace legacy {
+
+// Texts that appear on the command line of every office (and bridge) process this process
+// starts, and of no other: the prefix of its private profile folders, as a path and as the file
+// URL LibreOffice is given.
+QStringList OwnedOfficeMarkers();
+
+namespace detail {
+
+// A new folder "<temp>/<stem>-<pid>-XXXXXX"; nullptr when it cannot be made. Removes the leftovers
+// of dead runs first (once per process).
+std::unique_ptr<QTemporaryDir> MakeOwnedFolder(const QString& stem);
+
+// Removes "<folder>/wb-legacy-<pid>-*" and "<folder>/wb-lo-<pid>-*" whose process is gone.
+// Returns how many were removed.
+int RemoveLeftoversOfDeadRuns(const QString& folder);
+
+}  // namespace detail
+}  // namespace legacy

@@ -1,0 +1,54 @@
+#pragma once
+// The one way a document reaches the disk: a temporary file in the target's folder, written,
+// synced and closed with every error checked, given the replaced file's owner and mode, then
+// renamed over the target. On any failure the temporary file is removed and the target and the
+// source are exactly as they were.
+#include <sys/types.h>
+
+#include <QString>
+#include <ctime>
+#include <string_view>
+
+namespace pkg {
+
+// What a source file looked like when it was opened: a save refuses to go on when another
+// program has changed it since (a lost update).
+struct FileStamp {
+  bool valid = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec mtime{};
+  bool operator==(const FileStamp& o) const;
+};
+
+// The stamp of the file `path` names (links followed); invalid when it cannot be read.
+FileStamp StampOf(const QString& path);
+
+// Why a save failed. `message` is the wrappers' error text; `reason` the short words a user reads
+// ("只读文件", "文件在处理期间被修改", "磁盘已满", "没有权限", ...).
+struct SaveFailure {
+  QString message;
+  QString reason;
+};
+
+struct ReplaceRequest {
+  QString target;
+  // The file the content was made from, with its stamp at open. When `target` names the source
+  // itself, a link there is followed (the user means the file it names); any other link at the
+  // target is replaced itself, never what it points to.
+  QString source;
+  FileStamp sourceStamp;
+};
+
+// The checks of ReplaceFile that need no content: a target that may not be replaced (read-only,
+// not a file, folder missing, no permission) is refused before any slow work.
+bool CanReplace(const ReplaceRequest& request, SaveFailure* failure);
+
+// Writes `bytes` to the request's target as described above.
+bool ReplaceFile(const ReplaceRequest& request, std::string_view bytes, SaveFailure* failure);
+
+// The Chinese reason for an errno value of a failed write, sync, close or rename.
+QString ReasonForErrno(int code);
+
+}  // namespace pkg

@@ -1,0 +1,27 @@
+#pragma once
+// The memory one open file may use: its inflated parts and the XML trees built from them. A file
+// beyond the budget fails to open ("文件过大") instead of pushing the machine into swap; with
+// several workers each file gets its share, so the batch as a whole stays bounded too.
+#include <QString>
+#include <cstdint>
+#include <string_view>
+
+namespace pkg {
+
+// The error text of a file whose working set would exceed the budget.
+QString TooLargeError();
+
+std::uint64_t PhysicalMemory();
+
+// The budget of one file for every package opened from now on, in bytes; 0 restores the default
+// (a quarter of physical memory). Runners with N workers give each file its share.
+void SetFileMemoryBudget(std::uint64_t bytes);
+std::uint64_t FileMemoryBudget();
+// A quarter of physical memory shared by `workers` files at a time.
+std::uint64_t DefaultFileMemoryBudget(int workers = 1);
+
+// What parsing `xml` costs in memory, estimated before parsing: the parser keeps its own copy of
+// the text, and every tag and attribute becomes a node (64 bytes) or attribute (40 bytes).
+std::uint64_t EstimatedTreeBytes(std::string_view xml);
+
+}  // namespace pkg

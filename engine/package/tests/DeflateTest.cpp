@@ -1,0 +1,122 @@
+// Rewritten parts on documents written by python-docx and openpyxl: compressed at least as well as
+// zlib level 6 would, and the saved package reads back in the library that wrote it.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QTemporaryDir>
+#include <random>
+#include <thread>
+
+#include "FixtureTools.h"
+#include "package/Package.h"
+#include "package/PartDeflate.h"
+#include "package/testing/ZipFixture.h"
+
+namespace {
+
+// Raw deflate at zlib's level 6, the yardstick.
+size_t Zlib6Size(const std::string& bytes) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, bytes.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  const size_t n = out.size() - z.avail_out;
+  deflateEnd(&z);
+  return n;
+}
+
+// Lines of office prose with numbers, as a user's document has them; seeded, so every run
+// compresses the same bytes.
+QStringList Prose(int lines) {
+  static const char* kWords[] = {"公司",    "年度",   "报告",   "收入",        "增长",
+                                 "区域",    "客户",   "Acme",   "Corporation", "quarterly",
+                                 "revenue", "steady", "growth", "regions",     "the",
+                                 "and",     "of",     "market", "合同",        "项目"};
+  std::mt19937 random(7);
+  QStringList out;
+  for (int i = 0; i < lines; ++i) {
+    QString line;
+    const int words = 6 + static_cast<int>(random() % 14);
+    for (int w = 0; w < words; ++w)
+      line += QString::fromUtf8(kWords[random() % std::size(kWords)]) + u' ';
+    out << line + QString::number(random() % 100000);
+  }
+  return out;
+}
+
+std::string Entry(const pkgtest::Entries& entries, const std::string& name) {
+  for (const auto& [n, bytes] : entries)
+    if (n == name) return bytes;
+  return {};
+}
+
+TEST(DeflateTest, RewrittenPartsAreAsCompactAsZlib6AndReadBack) {
+  struct Case {
+    const char* file;
+    const char* part;  // the part the test rewrites
+  };
+  const Case cases[] = {
+      {"prose.docx", "word/document.xml"},
+      {"prose.xlsx", "xl/worksheets/sheet1.xml"},
+  };
+  QTemporaryDir dir;
+  const QStringList texts = Prose(600);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString source = dir.filePath(QString::fromUtf8(c.file));
+    const QString target = dir.filePath(QStringLiteral("out-") + c.file);
+    ASSERT_TRUE(fixture::Make(source, texts));
+    QString error;
+    auto package = pkg::Package::Open(source, &error);
+    ASSERT_TRUE(package) << error.toStdString();
+    pugi::xml_document* xml = package->Xml(c.part, &error);
+    ASSERT_NE(xml, nullptr) << error.toStdString();
+    // Rewritten byte for byte as the package serialises it: the compressed size alone differs.
+    package->MarkChanged(c.part);
+    ASSERT_TRUE(package->Save(target, &error)) << error.toStdString();
+
+    const std::string inflated = Entry(pkgtest::ReadZip(target), c.part);
+    const std::string stored = Entry(pkgtest::ReadZip(target, true), c.part);
+    ASSERT_GT(inflated.size(), 20000u);
+    EXPECT_EQ(inflated, pkg::SerializeXml(*xml));
+    EXPECT_LE(static_cast<double>(stored.size()), 1.01 * static_cast<double>(Zlib6Size(inflated)))
+        << "written " << stored.size() << " bytes, zlib 6 " << Zlib6Size(inflated);
+    EXPECT_EQ(fixture::Text(target).split(u'\n', Qt::SkipEmptyParts), texts);
+  }
+}
+
+TEST(DeflateTest, EveryWorkerThreadDeflatesCorrectly) {
+  // Compressors are per thread and level and reused: parts of any size, on several threads at once,
+  // inflate back to their bytes with the CRC they claim.
+  auto check = [](unsigned seed) {
+    std::mt19937 random(seed);
+    for (size_t size : {0u, 1u, 100u, 70000u, 300000u}) {
+      std::string bytes(size, '\0');
+      for (char& ch : bytes) ch = "<w:t>公司 </>"[random() % 12];
+      const pkg::DeflatedPart part = pkg::DeflatePart(bytes, static_cast<int>(4 + seed));
+      EXPECT_EQ(part.size, size);
+      EXPECT_EQ(part.crc32, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
+                                  static_cast<uInt>(bytes.size())));
+      std::string back(size + 1, '\0');
+      z_stream z{};
+      inflateInit2(&z, -15);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data.data()));
+      z.avail_in = static_cast<uInt>(part.data.size());
+      z.next_out = reinterpret_cast<Bytef*>(back.data());
+      z.avail_out = static_cast<uInt>(back.size());
+      EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+      back.resize(back.size() - z.avail_out);
+      inflateEnd(&z);
+      EXPECT_EQ(back, bytes);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < 4; ++t) threads.emplace_back(check, t);
+  for (auto& t : threads) t.join();
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "run/FileRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <exception>
+
+namespace run {
+namespace {
+
+constexpr qint64 kLowDiskBytes = 1 << 20;
+
+void Fail(TOutcome& out, TStatus status, const char* statusText, const char* format,
+          const QString& path, const QString& reason) {
+  out.status = status;
+  if (statusText) out.result["状态"] = statusText;
+  out.logFormat = QString::fromUtf8(format);
+  out.logArgs = {path};
+  out.reason = reason;
+}
+
+QString ExceptionText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    const QString what = QString::fromUtf8(e.what());
+    return what.isEmpty() ? QStringLiteral("程序内部错误")
+                          : QStringLiteral("程序内部错误：") + what;
+  } catch (...) {
+  }
+  return QStringLiteral("程序内部错误");
+}
+
+// Opens, and once more with a new application when the old one went away.
+bool OpenWithRestart(IDocEngine& engine, const QString& path, QString* error) {
+  if (engine.Open(path, error)) return true;
+  if (!error->startsWith(QStringLiteral("rpc"), Qt::CaseInsensitive)) return false;
+  try {
+    engine.RestartApp();
+    return engine.Open(path, error);
+  } catch (...) {
+    return false;
+  }
+}
+
+// Runs the steps after a successful open; the document is open on entry.
+void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
+  const TKindTraits& traits = engine.Traits();
+  const QString& path = job.path;
+  const SaveTarget target = job.target ? *job.target : ResolveSaveTarget(path, job.saveOptions);
+  if (target.folderMissing) {
+    Fail(out, TStatus::FolderMissing, "保存目录不存在", "[失败] 保存目录不存在: %s", path,
+         QStringLiteral("无法创建保存目录：%1").arg(target.path));
+    out.result["quit"] = 1;
+    engine.Close();
+    return;
+  }
+  const int count = engine.Apply(job.rules ? *job.rules : TRules());
+  const bool inPlace = SamePath(target.path, path);
+  bool save = true;
+  switch (traits.saveWhen) {
+    case TKindTraits::TSaveWhen::ChangedOrElsewhere:
+      save = count > 0 || !inPlace;
+      break;
+    case TKindTraits::TSaveWhen::Changed:
+      save = count > 0;
+      break;
+    case TKindTraits::TSaveWhen::Always:
+      break;
+  }
+  if (save) {
+    QString error;
+    bool saved = engine.Save(target.path, inPlace, &error);
+    // What is not on disk is never reported as done.
+    if (saved && !QFileInfo(target.path).isFile()) {
+      saved = false;
+      error = QStringLiteral("保存后找不到输出文件：%1").arg(target.path);
+    }
+    if (!saved) {
+      engine.Close();
+      Fail(out, TStatus::SaveFailed, "保存失败", "[失败] 保存失败: %s", path,
+           SaveFailureReason(target.path, error));
+      return;
+    }
+  }
+  engine.Close();
+  out.status = TStatus::Done;
+  out.count = count;
+  out.outputPath = save ? target.path : path;
+  if (target.renamed)
+    out.note = QStringLiteral("同名输出已被本批次的其他文件占用，结果另存为：%1").arg(target.path);
+  if (traits.counts) {
+    out.result["状态"] = QStringLiteral("替换%1次").arg(count).toStdString();
+    out.logFormat = QStringLiteral("[成功] 替换%d次: %s");
+    out.logArgs = {count, path};
+  } else {
+    out.result["状态"] = count > 0 ? "替换成功" : "未替换";
+    out.logFormat =
+        count > 0 ? QStringLiteral("[成功] 替换成功: %s") : QStringLiteral("[成功] 未替换: %s");
+    out.logArgs = {path};
+  }
+}
+
+}  // namespace
+
+bool TakesPath(const IDocEngine& engine, const QString& path) {
+  const qsizetype dot = path.lastIndexOf(u'.');
+  if (dot < 0) return false;
+  const QString ext = path.mid(dot);
+  for (const QString& known : engine.Traits().extensions)
+    if (ext.compare(known, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+TOutcome ProcessFile(IDocEngine& engine, const TFileJob& job) {
+  TOutcome out;
+  const QString& path = job.path;
+  if (!engine.Ready() || !TakesPath(engine, path)) return out;
+  if (!QFileInfo(path).isFile()) {
+    Fail(out, TStatus::NotFound, "未找到", "[失败] 文件未找到: %s", path, QString());
+    return out;
+  }
+  try {
+    QString error;
+    if (!OpenWithRestart(engine, path, &error)) {
+      Fail(out, TStatus::OpenFailed, "打开失败", "[失败] 打开失败: %s", path,
+           error.isEmpty() ? QStringLiteral("无法打开文件") : error);
+      return out;
+    }
+    ProcessOpen(engine, job, out);
+  } catch (...) {
+    const QString reason = ExceptionText(std::current_exception());
+    try {
+      engine.Close();
+    } catch (...) {
+    }
+    out = TOutcome();
+    Fail(out, TStatus::Failed, engine.Traits().failedStatus ? "失败" : nullptr,
+         "[失败] 未知错误: %s", path, reason);
+  }
+  return out;
+}
+
+void ProcessRow(IDocEngine& engine, const Json* row, Json& result, const Json* saveOptions,
+                const TRules& rules, const LogSink& log) {
+  result = Json::object();
+  if (row == nullptr || !row->is_object()) return;
+  const auto name = row->find("文件名");
+  TFileJob job;
+  job.path = name != row->end() && name->is_string()
+                 ? QString::fromStdString(name->get<std::string>())
+                 : QString();
+  job.rules = &rules;
+  job.saveOptions = saveOptions;
+  TOutcome out = ProcessFile(engine, job);
+  result = std::move(out.result);
+  if (log && out.HasLine()) log(out.logFormat, out.logArgs);
+}
+
+void IDocEngine::ProcessFile(std::uint8_t /*flag*/, const Json* row, Json& result,
+                             const Json* saveOptions, const rules::TRuleList& rules,
+                             const LogSink& log) {
+  ProcessRow(*this, row, result, saveOptions, ReadRules(Traits().kind, rules), log);
+}
+
+QString SaveFailureReason(const QString& target, const QString& error) {
+  const QFileInfo file(target);
+  const QFileInfo folder(file.absolutePath());
+  if (!folder.isDir()) return QStringLiteral("保存目录不存在：%1").arg(folder.filePath());
+  if (file.exists() && !file.isWritable())
+    return QStringLiteral("目标文件只读，无法替换：%1").arg(target);
+  if (!folder.isWritable())
+    return QStringLiteral("没有写入保存目录的权限：%1").arg(folder.filePath());
+  const QStorageInfo storage(folder.filePath());
+  if (error.contains(QStringLiteral("No space"), Qt::CaseInsensitive) ||
+      (storage.isValid() && storage.bytesAvailable() < kLowDiskBytes))
+    return QStringLiteral("磁盘空间不足：%1").arg(storage.rootPath());
+  if (error.startsWith(QStringLiteral("delete \"")))
+    return QStringLiteral("目标文件无法替换（只读或被其他程序占用）：%1").arg(target);
+  if (error.isEmpty()) return QStringLiteral("无法写入：%1").arg(target);
+  return QStringLiteral("写入出错：%1").arg(error);
+}
+
+}  // namespace run

@@ -1,0 +1,109 @@
+#pragma once
+// The per-file run every document kind shares: which files a kind takes, a missing file, open
+// (with one restart of a lost application), the output target, the rules, the save, and what the
+// user is told: the row status, the one specified log line, and the reason of a failure. Each
+// engine brings only open / apply rules / save / close (IDocEngine); everything the user sees is
+// decided here, once.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <cstdint>
+#include <optional>
+
+#include "run/Rule.h"
+#include "run/RunSupport.h"
+
+namespace run {
+
+enum class TStatus {
+  Skipped,        // not a file of the engine's kind (or no application): no status, no line
+  NotFound,       // "未找到"
+  OpenFailed,     // "打开失败"
+  FolderMissing,  // "保存目录不存在"; the batch stops after this row
+  Done,           // "替换N次" / "替换成功" / "未替换": the result is on disk
+  SaveFailed,     // "保存失败"
+  Failed,         // an unexpected fault: "未知错误" (Word also shows the status "失败")
+};
+
+struct TOutcome {
+  TStatus status = TStatus::Skipped;
+  int count = 0;       // replacements (Excel: 1 when anything was replaced)
+  QString reason;      // why it failed, in Chinese; empty when there is nothing to add
+  QString outputPath;  // where the result is, when status is Done
+  QString note;        // a detail for the user on success (an output saved under a new name)
+  QString logFormat;   // the specified line ("[成功] 替换%d次: %s") and its arguments
+  QVariantList logArgs;
+  Json result = Json::object();  // the row's new members: "状态", and "quit" = 1
+
+  bool Succeeded() const { return status == TStatus::Done; }
+  bool Quit() const { return status == TStatus::FolderMissing; }
+  bool HasLine() const { return !logFormat.isEmpty(); }
+  QString LogLine() const { return FormatLog(logFormat, logArgs); }
+};
+
+// How a kind's flow differs from the others'.
+struct TKindTraits {
+  QStringList extensions;  // with their dot, compared ignoring case
+  bool counts = true;  // status "替换N次" (Word, PowerPoint) or "替换成功"/"未替换" (Excel)
+  enum class TSaveWhen {
+    ChangedOrElsewhere,  // Word: a file left in place with nothing replaced is not saved
+    Changed,             // Excel: saved only when something was replaced
+    Always,              // PowerPoint
+  } saveWhen = TSaveWhen::Always;
+  bool failedStatus = false;  // Word shows "失败" for an unexpected fault; the others no status
+  rules::TRuleKind kind = rules::TRuleKind::Word;  // whose rule trees ProcessFile reads
+};
+
+// What one document kind does to one file. One object per thread; it keeps at most one document
+// open between Open and Close.
+class IDocEngine {
+ public:
+  virtual ~IDocEngine() = default;
+  virtual const TKindTraits& Traits() const = 0;
+  // False when the engine has no application to work with: files are then skipped.
+  virtual bool Ready() const { return true; }
+  // Opens the file; false with the application's error text.
+  virtual bool Open(const QString& path, QString* error) = 0;
+  // Replaces the application after it went away (an open error beginning with "rpc").
+  virtual void RestartApp() = 0;
+  // Applies the rules in order to the open document; the number of replacements.
+  virtual int Apply(const TRules& rules) = 0;
+  // Writes the open document to `target` (`inPlace`: the source itself); false with an error text.
+  virtual bool Save(const QString& target, bool inPlace, QString* error) = 0;
+  // Closes the open document without saving; nothing when none is open.
+  virtual void Close() = 0;
+
+  // The row form of the editor forms: `row` holds the path in "文件名", `result` is replaced by
+  // the row's new members ("状态", "quit"), `log` gets the one specified line (may be empty). The
+  // rules are read from their trees for this one file.
+  void ProcessFile(std::uint8_t flag, const Json* row, Json& result, const Json* saveOptions,
+                   const rules::TRuleList& rules, const LogSink& log);
+};
+
+struct TFileJob {
+  QString path;
+  const TRules* rules = nullptr;
+  const Json* saveOptions = nullptr;  // nullptr: save over the source
+  // The target chosen by a batch that keeps its outputs apart; unset: from the save options.
+  std::optional<SaveTarget> target;
+};
+
+// Whether the engine takes the path, by its extension.
+bool TakesPath(const IDocEngine& engine, const QString& path);
+
+TOutcome ProcessFile(IDocEngine& engine, const TFileJob& job);
+
+// The row form of the editor forms: `row` holds the path in "文件名", `result` gets the row's
+// members, `log` the one specified line.
+void ProcessRow(IDocEngine& engine, const Json* row, Json& result, const Json* saveOptions,
+                const TRules& rules, const LogSink& log);
+
+// The log line of a failure's reason, written after the specified line at the detail level.
+inline constexpr const char* kReasonFormat = "    原因：%s";
+inline constexpr int kLineLevel = 2;    // the specified lines
+inline constexpr int kReasonLevel = 1;  // the detail level
+
+// A save error in words the user understands, from what the target's folder shows.
+QString SaveFailureReason(const QString& target, const QString& error);
+
+}  // namespace run

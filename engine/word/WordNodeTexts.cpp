@@ -1,0 +1,81 @@
+#include "word/WordNodeTexts.h"
+
+#include "word/WordTextView.h"
+
+namespace word {
+
+TNodeTexts::TText& TNodeTexts::Get(pugi::xml_node t) {
+  auto [it, added] = texts_.try_emplace(t.internal_object());
+  if (added) it->second.head = NodeText(t);
+  return it->second;
+}
+
+void TNodeTexts::Join(TText& x) {
+  x.head.reserve(x.head.size() + x.restSize);
+  for (auto it = x.rest.rbegin(); it != x.rest.rend(); ++it) x.head += *it;
+  x.rest.clear();
+  x.restSize = 0;
+}
+
+void TNodeTexts::NoteEdges(TText& x) {
+  if (x.head.isEmpty() && x.restSize == 0) return;
+  const QChar first = x.head.isEmpty() ? x.rest.back().front() : x.head.front();
+  const QChar last = x.rest.empty() ? x.head.back() : x.rest.front().back();
+  if (first.isSpace() || last.isSpace()) x.edgeSpace = true;
+}
+
+void TNodeTexts::Replace(pugi::xml_node t, int from, int to, const QString& with) {
+  TText& x = Get(t);
+  if (to > x.head.size()) Join(x);  // not in the usual order: edit the whole text
+  if (to < x.head.size()) {
+    x.rest.push_back(x.head.mid(to));
+    x.restSize += x.rest.back().size();
+  }
+  if (!with.isEmpty()) {
+    x.rest.push_back(with);
+    x.restSize += with.size();
+  }
+  x.head.truncate(from);
+  NoteEdges(x);
+}
+
+QString TNodeTexts::CutAt(pugi::xml_node t, int at) {
+  TText& x = Get(t);
+  if (at > x.head.size()) Join(x);
+  QString tail = x.head.mid(at);
+  tail.reserve(tail.size() + x.restSize);
+  for (auto it = x.rest.rbegin(); it != x.rest.rend(); ++it) tail += *it;
+  x.rest.clear();
+  x.restSize = 0;
+  x.head.truncate(at);
+  NoteEdges(x);
+  return tail;
+}
+
+void TNodeTexts::Adopt(pugi::xml_node t, QString text) {
+  TText& x = texts_[t.internal_object()];
+  x = TText{};
+  x.head = std::move(text);
+  NoteEdges(x);
+}
+
+bool TNodeTexts::IsEmpty(pugi::xml_node t) {
+  const TText& x = Get(t);
+  return x.head.isEmpty() && x.restSize == 0;
+}
+
+void TNodeTexts::Forget(pugi::xml_node t) {
+  texts_.erase(t.internal_object());
+}
+
+void TNodeTexts::Flush() {
+  for (auto& [node, x] : texts_) {
+    Join(x);
+    pugi::xml_node t(node);
+    SetNodeText(t, x.head);
+    if (x.edgeSpace && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
+  }
+  texts_.clear();
+}
+
+}  // namespace word

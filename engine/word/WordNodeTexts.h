@@ -1,0 +1,45 @@
+#pragma once
+// The texts of the w:t elements one segment's replacements edit, decoded once and written back
+// once. A long run with many occurrences would otherwise be converted in full for every one.
+//
+// Occurrences are applied from the last to the first, so each edit of a node lies before the
+// earlier edits of that node: a node keeps its unedited head as one string and the edited rest as
+// pieces in reverse order, and no edit moves the text after it.
+#include <QString>
+#include <pugixml.hpp>
+#include <unordered_map>
+#include <vector>
+
+namespace word {
+
+class TNodeTexts {
+ public:
+  // Replaces [from, to) of the node's current text by `with`.
+  void Replace(pugi::xml_node t, int from, int to, const QString& with);
+  // Cuts the node's text at `at`: the node keeps what comes before; the rest is returned.
+  QString CutAt(pugi::xml_node t, int at);
+  // A new node holding `text` (its later edits go through here too).
+  void Adopt(pugi::xml_node t, QString text);
+  bool IsEmpty(pugi::xml_node t);
+  // The node is about to be removed from the document.
+  void Forget(pugi::xml_node t);
+  // Writes every pending text into its node.
+  void Flush();
+
+ private:
+  struct TText {
+    QString head;
+    std::vector<QString> rest;  // last piece first in the text
+    qsizetype restSize = 0;
+    // Some state of the text began or ended with a space: writing each state would have marked
+    // the node xml:space="preserve", and the mark stays.
+    bool edgeSpace = false;
+  };
+  TText& Get(pugi::xml_node t);
+  static void Join(TText& x);
+  static void NoteEdges(TText& x);
+
+  std::unordered_map<pugi::xml_node_struct*, TText> texts_;
+};
+
+}  // namespace word
