@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <map>
 
+#include "Corpus.h"
 #include "TablesTestBook.h"
 #include "XlsxFixture.h"
 #include "excel/ExcelOP.h"
@@ -220,7 +221,7 @@ TEST(ExcelTables, StructuredReferencesFollowARenamedColumn) {
 // Corpus workbooks with tables: a replacement that changes header cells renames the columns
 // and every table still matches its header cells as openpyxl reads them.
 TEST(ExcelTables, CorpusTablesStayConsistent) {
-  const QString corpus = xltest::CorpusDir() + "/xlsx";
+  const QString corpus = testsupport::CorpusDir() + "/xlsx";
   const std::vector<std::pair<QString, std::pair<const char*, const char*>>> files = {
       {"DataTableCities.xlsx", {"Latitude", "Breite"}},
       {"DataTableCities.xlsx", {"City", "Latitude"}},
@@ -229,7 +230,7 @@ TEST(ExcelTables, CorpusTablesStayConsistent) {
   QTemporaryDir dir;
   QStringList saved;
   for (const auto& [file, rule] : files) {
-    if (!QFile::exists(corpus + "/" + file)) GTEST_SKIP() << "corpus not available";
+    WB_SKIP_WITHOUT_CORPUS(QFile::exists(corpus + "/" + file));
     const QString copy = dir.filePath(QString::number(saved.size()) + file);
     ASSERT_TRUE(QFile::copy(corpus + "/" + file, copy));
     TExcelApp app(false, false);
