@@ -107,7 +107,7 @@ class TWorkbook {
 
   // Tables (WorkbookTables.cpp): a changed header or totals cell keeps its table consistent.
   void TableCellChanged(std::size_t sheet, pugi::xml_node c, TCellPos pos);
-  std::u32string CellText(pugi::xml_node c);
+  std::u32string ShownCellText(pugi::xml_node c);
   void RereadSharedFormulas();
   std::unique_ptr<TTables> tables_;
 

@@ -7,7 +7,7 @@
 
 namespace xlsx {
 
-std::u32string TWorkbook::CellText(pugi::xml_node c) {
+std::u32string TWorkbook::ShownCellText(pugi::xml_node c) {
   const std::string t = c.attribute("t").value();
   const pugi::xml_node v = Child(c, "v");
   if (t == "s") {
@@ -37,11 +37,11 @@ void TWorkbook::TableCellChanged(std::size_t sheet, pugi::xml_node c, TCellPos p
     if (formula)
       tables_->SetTotalsFormula(*place, f.text().get());
     else
-      tables_->SetTotalsLabel(*place, ToUtf8(CellText(c)));
+      tables_->SetTotalsLabel(*place, ToUtf8(ShownCellText(c)));
     return;
   }
   if (formula) return;  // a header holds text only; Excel refuses a formula there
-  const std::u32string shown = CellText(c);
+  const std::u32string shown = ShownCellText(c);
   bool renamed = false;
   const std::u32string name = ToU32(tables_->RenameColumn(*place, ToUtf8(shown), &renamed));
   if (renamed) {

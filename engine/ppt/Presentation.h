@@ -72,8 +72,8 @@ class Presentation {
 
   bool Save(const QString& target, QString* error) {
     for (SlideModel& slide : slides_)
-      for (ShapeModel& shape : slide.shapes)
-        if (shape.body) shape.body->Flush();
+      for (TextModel& text : slide.texts)
+        if (text.body) text.body->Flush();
     return package_->Save(target, error);
   }
   pkg::Package& Package() { return *package_; }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "Corpus.h"
 #include "TablesTestBook.h"
 #include "XlsxFixture.h"
 #include "excel/ExcelOP.h"
@@ -82,7 +83,7 @@ TEST_P(ExcelNamespacesCorpus, OtherPrefixesGiveTheSameResults) {
 // The corpus workbooks of a size whose Python rewriting and comparison fit the test's time
 // limit on a busy machine (the largest add parts of the same kinds, not new cases).
 QStringList CorpusWorkbooks() {
-  const QDir corpus(xltest::CorpusDir() + "/xlsx");
+  const QDir corpus(testsupport::CorpusDir() + "/xlsx");
   QStringList files;
   for (const QFileInfo& file : corpus.entryInfoList({"*.xlsx"}, QDir::Files, QDir::Name))
     if (file.size() <= 200 * 1024) files << file.filePath();

@@ -314,7 +314,7 @@ TEST(PptModel, ManyOccurrencesInOneTextBox) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->ReplaceAll("公司", "集团", false, false, false, nullptr, nullptr), 2 * kParas);
   EXPECT_EQ(ShapeText(*p, 0, 0), expected);
-  pugi::xml_node last = p->Model()->Slide(0).shapes[0].body->Node().last_child();
+  pugi::xml_node last = p->Model()->Slide(0).texts[0].body->Node().last_child();
   std::string xmlText;
   for (pugi::xml_node r = last.child("a:r"); r; r = r.next_sibling("a:r"))
     xmlText += r.child("a:t").child_value();

@@ -11,11 +11,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "Corpus.h"
 #include "WordFixture.h"
 #include "package/testing/Reprefix.h"
 #include "word/WordOP.h"
 
 using namespace wordtest;
+
+using testsupport::CorpusDir;
 
 namespace {
 

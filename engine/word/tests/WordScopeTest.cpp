@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "Corpus.h"
 #include "WordFixture.h"
 #include "rules/InspModel.h"
 #include "rules/RuleListModel.h"
 #include "word/WordTextRep.h"
 
 using namespace wordtest;
+
+using testsupport::CorpusDir;
 
 namespace {
 
