@@ -200,6 +200,7 @@ void TTextswapMod::OnExecuteClick() {
     const run::SaveTarget target = plan.Plan(path);
     const run::TOutcome outcome = worker.Run(path, target);
     result = outcome.result;
+    AddFileSize(path, result);  // the file may have been overwritten
     LogOutcome(outcome);
     if (outcome.Quit()) {
       stoppedAt = rowCounter;
