@@ -4,9 +4,9 @@
 #include <QFile>
 
 #include "CliOptions.h"
-#include "FileProcessor.h"
-#include "RuleSet.h"
 #include "RunnerFixture.h"
+#include "batch/FileProcessor.h"
+#include "batch/RuleSet.h"
 #include "legacy/LegacyConvert.h"
 #include "legacy/OfficeBridge.h"
 
@@ -59,28 +59,30 @@ TEST(RunnerLegacyBatch, OfficeKilledMidBatchFailsOneFileAndTheBatchGoesOn) {
   ASSERT_TRUE(dir.isValid());
   const auto P = [&](const QString& rel) { return dir.filePath(rel); };
   ASSERT_TRUE(runner::WriteRules(P("rules.xml"), runner::AllKinds("Alpha", "Omega")));
-  cli::TRuleTexts rules;
+  batch::TRuleTexts texts;
   QString error;
-  ASSERT_TRUE(cli::LoadRuleFiles({P("rules.xml")}, &rules, &error)) << error.toStdString();
+  ASSERT_TRUE(batch::LoadRuleFiles({P("rules.xml")}, &texts, &error)) << error.toStdString();
+  const batch::TKindRules rules = batch::ReadKindRules(texts);
   ASSERT_TRUE(fixture::Make(P("y.docx"), {"Alpha 旧格式"}));
   const QStringList files{P("a.doc"), P("b.doc"), P("c.doc")};
   for (const QString& file : files)
     ASSERT_TRUE(legacy::SaveLegacy(P("y.docx"), file, &error)) << error.toStdString();
 
-  cli::TFileProcessor processor(rules, cli::TCliOptions().SaveOptions());
-  const cli::TFileOutcome first = processor.Process(files[0]);
-  EXPECT_TRUE(first.ok) << first.lines.join('\n').toStdString();
+  const run::Json saveOptions = cli::TCliOptions().SaveOptions();
+  batch::TFileProcessor processor(rules, &saveOptions);
+  const run::TOutcome first = processor.Process(files[0]);
+  EXPECT_TRUE(first.Succeeded()) << first.LogLine().toStdString() << first.reason.toStdString();
   const std::vector<qint64> groups = legacy::ResidentOfficeGroups();
   ASSERT_EQ(groups.size(), 1u);
   fixture::SignalOffice(groups[0], SIGKILL);
 
-  const cli::TFileOutcome second = processor.Process(files[1]);
-  EXPECT_FALSE(second.ok);
-  ASSERT_EQ(second.lines.size(), 1);
-  EXPECT_TRUE(second.lines[0].startsWith(QStringLiteral("[失败] 打开失败: ")))
-      << second.lines[0].toStdString();
-  const cli::TFileOutcome third = processor.Process(files[2]);
-  EXPECT_TRUE(third.ok) << third.lines.join('\n').toStdString();
+  const run::TOutcome second = processor.Process(files[1]);
+  EXPECT_FALSE(second.Succeeded());
+  EXPECT_TRUE(second.LogLine().startsWith(QStringLiteral("[失败] 打开失败: ")))
+      << second.LogLine().toStdString();
+  EXPECT_FALSE(second.reason.isEmpty());  // the dead office is named as the reason
+  const run::TOutcome third = processor.Process(files[2]);
+  EXPECT_TRUE(third.Succeeded()) << third.LogLine().toStdString() << third.reason.toStdString();
   EXPECT_TRUE(fixture::IsCompoundFile(P("c_改.doc")));
   EXPECT_FALSE(QFile::exists(P("b_改.doc")));
   legacy::ShutdownOffices();
