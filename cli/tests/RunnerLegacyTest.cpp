@@ -52,9 +52,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunnerLegacy, ::testing::Values("doc", "xls", "p
 // files; the file that meets the dead office fails, the batch goes on on a fresh office.
 TEST(RunnerLegacyBatch, OfficeKilledMidBatchFailsOneFileAndTheBatchGoesOn) {
   if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-#if !WB_HAVE_WORD
-  GTEST_SKIP() << "the Word engine is not built yet";
-#endif
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto P = [&](const QString& rel) { return dir.filePath(rel); };

@@ -21,9 +21,6 @@ QMap<QString, QString> EntryDigests(const QString& path) {
 
 TEST(RunnerMacroTypes, ReplacedWithTheMacroPartAndTheTypeKept) {
   if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) makes the .pptx fixture";
-#if !(WB_HAVE_WORD && WB_HAVE_EXCEL && WB_HAVE_PPT)
-  GTEST_SKIP() << "the three engines are not built yet";
-#endif
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto P = [&](const QString& rel) { return dir.filePath(rel); };

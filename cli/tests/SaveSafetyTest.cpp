@@ -19,9 +19,6 @@ using runner::Textswap;
 class SaveSafety : public ::testing::Test {
  protected:
   void SetUp() override {
-#if !(WB_HAVE_WORD && WB_HAVE_EXCEL)
-    GTEST_SKIP() << "Word and Excel engines not built yet";
-#endif
     ASSERT_TRUE(dir_.isValid());
     // Readable for the second user: the folders on the way are open to everyone.
     ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "Corpus.h"
 #include "RunnerFixture.h"
 #include "package/testing/ZipFixture.h"
 
@@ -12,17 +13,11 @@ namespace {
 
 using runner::Textswap;
 
-QString CorpusDir() {
-  const QByteArray env = qgetenv("WB_CORPUS_DIR");
-  return env.isEmpty() ? QStringLiteral(WB_CORPUS_DIR) : QString::fromLocal8Bit(env);
-}
+using testsupport::CorpusDir;
 
 class UntouchedCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-#if !(WB_HAVE_WORD && WB_HAVE_PPT)
-    GTEST_SKIP() << "Word and PowerPoint engines not built yet";
-#endif
     ASSERT_TRUE(dir_.isValid());
     QDir().mkpath(P("in"));
   }
