@@ -24,9 +24,9 @@ struct TOptionWord {
 
 std::optional<TOptionWord> SplitOptionWord(const QString& arg) {
   static const std::map<QString, QString> longNames = {
-      {"rules", "r"}, {"outtype", "t"}, {"suffix", "s"},    {"outdir", "d"},
-      {"mask", "m"},  {"jobs", "j"},    {"recursive", "R"}, {"help", "h"},
-      {"max-memory", "max-memory"}};
+      {"rules", "r"},     {"outtype", "t"}, {"suffix", "s"},
+      {"outdir", "d"},    {"mask", "m"},    {"jobs", "j"},
+      {"recursive", "R"}, {"help", "h"},    {"max-memory", "max-memory"}};
   TOptionWord word;
   if (!arg.startsWith(QLatin1String("--"))) {
     word.name = arg.mid(1, 1);

@@ -12,10 +12,10 @@
 #include "batch/FileCollect.h"
 #include "batch/FileProcessor.h"
 #include "batch/RuleSet.h"
+#include "legacy/OfficeBridge.h"
+#include "package/MemoryBudget.h"
 #include "run/FileMask.h"
 #include "run/OutputPlan.h"
-#include "package/MemoryBudget.h"
-#include "legacy/OfficeBridge.h"
 
 namespace {
 

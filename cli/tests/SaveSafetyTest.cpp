@@ -29,12 +29,8 @@ class SaveSafety : public ::testing::Test {
     ASSERT_TRUE(fixture::Make(P("in/a.docx"), {"Alpha here", "no match"}));
     source_ = fixture::ReadAll(P("in/a.docx"));
   }
-  QString P(const QString& rel) const {
-    return dir_.filePath(rel);
-  }
-  static QString Success(const QString& path) {
-    return QStringLiteral("[成功] 替换1次: ") + path;
-  }
+  QString P(const QString& rel) const { return dir_.filePath(rel); }
+  static QString Success(const QString& path) { return QStringLiteral("[成功] 替换1次: ") + path; }
   static QString SaveFailed(const QString& path) {
     return QStringLiteral("[失败] 保存失败: ") + path;
   }

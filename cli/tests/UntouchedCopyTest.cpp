@@ -21,9 +21,7 @@ class UntouchedCopy : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     QDir().mkpath(P("in"));
   }
-  QString P(const QString& rel) const {
-    return dir_.filePath(rel);
-  }
+  QString P(const QString& rel) const { return dir_.filePath(rel); }
   // Copies the corpus documents of these kinds into in/; their number.
   int CopyCorpus(const QStringList& kinds) {
     int n = 0;

@@ -5,7 +5,6 @@
 
 #include "excel/ExcelOP.h"
 #include "rules/DocumentKinds.h"
-#include "rules/DocumentKinds.h"
 
 namespace {
 
@@ -48,10 +47,8 @@ TExcelTextRep::~TExcelTextRep() {
 }
 
 const run::TKindTraits& TExcelTextRep::Traits() const {
-  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::Excel),
-                                       false,
-                                       run::TKindTraits::TSaveWhen::Changed,
-                                       false,
+  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::Excel), false,
+                                       run::TKindTraits::TSaveWhen::Changed, false,
                                        rules::TRuleKind::Excel};
   return traits;
 }

@@ -1,8 +1,8 @@
 #include "ppt/PPTTextRep.h"
 
 #include "ppt/PPTOP.h"
-#include "rules/DocumentKinds.h"
 #include "ppt/Presentation.h"
+#include "rules/DocumentKinds.h"
 
 TPPTTextRep::TPPTTextRep() : app_(std::make_unique<TPPTApp>(false, false)) {}
 
@@ -11,10 +11,8 @@ TPPTTextRep::~TPPTTextRep() {
 }
 
 const run::TKindTraits& TPPTTextRep::Traits() const {
-  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::PPT),
-                                       true,
-                                       run::TKindTraits::TSaveWhen::Always,
-                                       false,
+  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::PPT), true,
+                                       run::TKindTraits::TSaveWhen::Always, false,
                                        rules::TRuleKind::PPT};
   return traits;
 }

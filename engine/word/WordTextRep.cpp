@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include "rules/DocumentKinds.h"
-#include "rules/DocumentKinds.h"
 #include "word/WordOP.h"
 
 TWordTextRep::TWordTextRep() {
@@ -20,10 +19,8 @@ void TWordTextRep::NewApp() {
 }
 
 const run::TKindTraits& TWordTextRep::Traits() const {
-  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::Word),
-                                       true,
-                                       run::TKindTraits::TSaveWhen::ChangedOrElsewhere,
-                                       true,
+  static const run::TKindTraits traits{rules::ExtensionsOf(rules::TRuleKind::Word), true,
+                                       run::TKindTraits::TSaveWhen::ChangedOrElsewhere, true,
                                        rules::TRuleKind::Word};
   return traits;
 }

@@ -12,8 +12,8 @@
 #include "HandleImpl.h"
 #include "ProcessList.h"
 #include "RuleStore.h"
-#include "run/OutputPlan.h"
 #include "rules/DocumentKinds.h"
+#include "run/OutputPlan.h"
 
 namespace textswap {
 

@@ -28,11 +28,6 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool MakeDoc(const QString& path, const std::string& text) {
   QDir().mkpath(QFileInfo(path).path());
   wordtest::TDocSpec doc;
