@@ -86,3 +86,55 @@ TEST(RunnerLegacyBatch, OfficeKilledMidBatchFailsOneFileAndTheBatchGoesOn) {
 }
 
 }  // namespace
+
+// When no resident office starts, files are still converted one LibreOffice run each, and the user
+// is told so at the detail level: the converter here is a script that refuses to stay resident and
+// "converts" by copying a prepared twin in and the edited twin back out.
+class ConverterFallback : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConverterFallback, IsNamedBesideTheFilesLine) {
+  const QString ext = QString::fromLatin1(GetParam());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto P = [&](const QString& rel) { return dir.filePath(rel); };
+  ASSERT_TRUE(runner::WriteRules(P("rules.xml"), runner::AllKinds("Alpha", "Omega")));
+  const QString twinExt = legacy::OoxmlExtensionFor("x." + ext).mid(1);
+  ASSERT_TRUE(fixture::Make(P("twin." + twinExt), {"Alpha 旧格式"}));
+  ASSERT_TRUE(fixture::WriteAll(P("x." + ext), "not a package: a legacy file's bytes"));
+  QDir().mkpath(P("bin"));
+  const QString fake = P("bin/soffice");
+  ASSERT_TRUE(fixture::WriteAll(
+      fake,
+      "#!/bin/sh\n"
+      "for a; do case \"$a\" in --accept=*) exit 3;; esac; done\n"
+      "while [ $# -gt 0 ]; do case \"$1\" in\n"
+      "  --outdir) out=$2; shift;; --convert-to) ext=${2%%:*}; shift;; -*) ;; *) in=$1;;\n"
+      "esac; shift; done\n"
+      "base=${in##*/}; base=${base%.*}\n"
+      "case \"$ext\" in\n"
+      "  " +
+          twinExt.toUtf8() +
+          ") /bin/cp \"$TWIN\" \"$out/$base.$ext\";;\n"
+          "  *) /bin/cp \"$in\" \"$out/$base.$ext\";;\n"
+          "esac\n"));
+  QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PATH", P("bin") + ":/usr/bin:/bin");
+  env.insert("TWIN", P("twin." + twinExt));
+
+  const runner::Result r = runner::Textswap({"-r", P("rules.xml"), P("x." + ext)}, env);
+  EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+  const QString done =
+      ext == "xls" ? QStringLiteral("[成功] 替换成功: ") : QStringLiteral("[成功] 替换1次: ");
+  EXPECT_EQ(r.Lines(), QStringList{done + P("x." + ext)}) << r.err.toStdString();
+  // Once for the way in and once for the way out, each on the file's own detail line.
+  EXPECT_EQ(r.err.count(QStringLiteral("LibreOffice 常驻进程无法启动，改用单次转换")), 2)
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.startsWith(QStringLiteral("textswap: ") + P("x." + ext)))
+      << r.err.toStdString();
+  // The converter "wrote back" the edited twin: the replacement is in the output.
+  ASSERT_TRUE(QFile::copy(P("x_改." + ext), P("out." + twinExt)));
+  EXPECT_TRUE(fixture::Text(P("out." + twinExt)).contains(QStringLiteral("Omega 旧格式")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ConverterFallback, ::testing::Values("doc", "xls"));

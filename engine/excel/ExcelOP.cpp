@@ -48,6 +48,7 @@ TExcelBook* TExcelApp::OpenBook(const QString& path, bool readOnly) {
     QString workbookPath = path;
     std::shared_ptr<void> keepAlive;
     QString workingPath;
+    QString notice;
     if (EndsWithNoCase(path, ".xls")) {
 #ifdef WB_HAVE_LEGACY
       std::shared_ptr<legacy::TLegacyDocument> doc = legacy::TLegacyDocument::Open(path, &error);
@@ -56,6 +57,7 @@ TExcelBook* TExcelApp::OpenBook(const QString& path, bool readOnly) {
         return nullptr;
       }
       workingPath = doc->WorkingPath();
+      if (!doc->Notice().isEmpty()) notice = doc->Notice();
       workbookPath = workingPath;
       keepAlive = doc;
 #else
@@ -70,6 +72,7 @@ TExcelBook* TExcelApp::OpenBook(const QString& path, bool readOnly) {
     }
     auto* book = new TExcelBook(this, std::move(workbook), QFileInfo(path).absoluteFilePath(),
                                 readOnly, workingPath, std::move(keepAlive));
+    if (!notice.isEmpty()) book->notices_ << notice;
     books_.push_back(book);
     return book;
   } catch (const std::exception& e) {
@@ -176,7 +179,10 @@ bool TExcelBook::SaveTo(xlsx::TWorkbook& wb, const QString& path, QString* error
   // A workbook opened from a legacy file keeps its converted document alive in keepAlive_.
   const auto* source =
       workingPath_.isEmpty() ? nullptr : static_cast<legacy::TLegacyDocument*>(keepAlive_.get());
-  return legacy::SaveLegacy(ooxml, path, error, nullptr, source);
+  QString notice;
+  const bool saved = legacy::SaveLegacy(ooxml, path, error, nullptr, source, &notice);
+  if (!notice.isEmpty()) notices_ << notice;
+  return saved;
 #else
   *error = QStringLiteral("旧格式 .xls 文件无法保存：未构建转换模块");
   return false;

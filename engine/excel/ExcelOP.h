@@ -5,6 +5,7 @@
 // working copy. Failures never leave the wrappers: they end in a nullptr or false result with the
 // message in ErrMsg of the wrapper that failed.
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,10 +85,13 @@ class TExcelBook {
   TExcelApp* App() const { return app_; }
   xlsx::TWorkbook* Workbook() const { return workbook_.get(); }  // nullptr once closed
   bool Saved() const { return saved_; }
+  // How the legacy converter ran for this workbook when that deserves a log line (a fallback).
+  const QStringList& Notices() const { return notices_; }
 
   QString ErrMsg;
 
  private:
+  friend class TExcelApp;
   friend class TExcelRange;
   bool SaveTo(xlsx::TWorkbook& wb, const QString& path, QString* error);
 
@@ -99,6 +103,7 @@ class TExcelBook {
   std::shared_ptr<void> keepAlive_;
   std::vector<std::unique_ptr<TExcelSheet>> sheets_;
   bool saved_ = true;
+  QStringList notices_;
 };
 
 class TExcelSheet {

@@ -55,6 +55,7 @@ const run::TKindTraits& TExcelTextRep::Traits() const {
 
 bool TExcelTextRep::Open(const QString& path, QString* error) {
   Close();
+  notices_.clear();
   if (!app_) throw std::runtime_error("no Excel application");
   book_.reset(app_->OpenBook(path, false));
   if (!book_) *error = app_->ErrMsg;
@@ -83,5 +84,6 @@ bool TExcelTextRep::Save(const QString& target, bool /*inPlace*/, QString* error
 }
 
 void TExcelTextRep::Close() {
+  if (book_) notices_ = book_->Notices();
   book_.reset();  // closes without saving
 }

@@ -17,7 +17,10 @@
 #include "legacy/LegacyConvert.h"
 #else
 namespace legacy {
-class TLegacyDocument {};
+class TLegacyDocument {
+ public:
+  QString Notice() const { return {}; }
+};
 }  // namespace legacy
 #endif
 
@@ -56,6 +59,7 @@ TPPTPresent* TPPTApp::OpenPresentation(const QString& path, bool readOnly) {
     return nullptr;
 #endif
   }
+  const QString notice = legacyDocument ? legacyDocument->Notice() : QString();
   std::unique_ptr<ppt::Presentation> model = ppt::Presentation::Open(modelPath, &error);
   if (!model) {
     ErrMsg = error.isEmpty() ? QStringLiteral("无法打开：%1").arg(path) : error;
@@ -63,6 +67,7 @@ TPPTPresent* TPPTApp::OpenPresentation(const QString& path, bool readOnly) {
   }
   auto* present = new TPPTPresent(this, std::move(model), std::move(legacyDocument),
                                   QFileInfo(path).absoluteFilePath(), readOnly);
+  if (!notice.isEmpty()) present->notices_ << notice;
   presents_.push_back(present);
   return present;
 }
@@ -158,8 +163,11 @@ bool TPPTPresent::Write(const QString& path) {
     return false;
   }
   const QString twin = QDir(work.path()).filePath(QStringLiteral("presentation.pptx"));
-  if (!model_->Save(twin, &error) ||
-      !legacy::SaveLegacy(twin, path, &error, nullptr, legacy_.get())) {
+  QString notice;
+  const bool saved = model_->Save(twin, &error) &&
+                     legacy::SaveLegacy(twin, path, &error, nullptr, legacy_.get(), &notice);
+  if (!notice.isEmpty()) notices_ << notice;
+  if (!saved) {
     ErrMsg = error;
     return false;
   }

@@ -3,6 +3,7 @@
 // that opens presentations, their slides and top-level shapes, text frames and text ranges, and
 // the search-and-replace with font patterns that the replacement engine calls.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,6 +76,8 @@ class TPPTPresent {
 
   TPPTApp* App() const { return app_; }
   ppt::Presentation* Model() const { return model_.get(); }
+  // How the legacy converter ran for this presentation when that deserves a log line (a fallback).
+  const QStringList& Notices() const { return notices_; }
 
   QString ErrMsg;
 
@@ -91,6 +94,7 @@ class TPPTPresent {
   QString fullName_;
   bool readOnly_;
   std::vector<std::unique_ptr<TPPTSlide>> slides_;
+  QStringList notices_;
 };
 
 class TPPTSlide {

@@ -19,6 +19,7 @@ const run::TKindTraits& TPPTTextRep::Traits() const {
 
 bool TPPTTextRep::Open(const QString& path, QString* error) {
   Close();
+  notices_.clear();
   present_.reset(app_->OpenPresentation(path, false));
   if (!present_) *error = app_->ErrMsg;
   return present_ != nullptr;
@@ -50,5 +51,6 @@ bool TPPTTextRep::Save(const QString& target, bool /*inPlace*/, QString* error) 
 }
 
 void TPPTTextRep::Close() {
+  if (present_) notices_ = present_->Notices();
   present_.reset();  // closes without saving
 }

@@ -128,6 +128,8 @@ TOutcome ProcessFile(IDocEngine& engine, const TFileJob& job) {
       return out;
     }
     ProcessOpen(engine, job, out);
+    for (const QString& notice : engine.Notices())
+      out.note = out.note.isEmpty() ? notice : out.note + QStringLiteral("；") + notice;
   } catch (...) {
     const QString reason = ExceptionText(std::current_exception());
     try {

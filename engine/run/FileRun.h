@@ -30,8 +30,8 @@ struct TOutcome {
   int count = 0;       // replacements (Excel: 1 when anything was replaced)
   QString reason;      // why it failed, in Chinese; empty when there is nothing to add
   QString outputPath;  // where the result is, when status is Done
-  QString note;        // a detail for the user on success (an output saved under a new name)
-  QString logFormat;   // the specified line ("[成功] 替换%d次: %s") and its arguments
+  QString note;  // a detail for the user (an output saved under a new name, a converter's fallback)
+  QString logFormat;  // the specified line ("[成功] 替换%d次: %s") and its arguments
   QVariantList logArgs;
   Json result = Json::object();  // the row's new members: "状态", and "quit" = 1
 
@@ -72,12 +72,18 @@ class IDocEngine {
   virtual bool Save(const QString& target, bool inPlace, QString* error) = 0;
   // Closes the open document without saving; nothing when none is open.
   virtual void Close() = 0;
+  // What the application said about the last document worth a detail line (a legacy converter
+  // that fell back to a slower way); valid after Close until the next Open.
+  const QStringList& Notices() const { return notices_; }
 
   // The row form of the editor forms: `row` holds the path in "文件名", `result` is replaced by
   // the row's new members ("状态", "quit"), `log` gets the one specified line (may be empty). The
   // rules are read from their trees for this one file.
   void ProcessFile(std::uint8_t flag, const Json* row, Json& result, const Json* saveOptions,
                    const rules::TRuleList& rules, const LogSink& log);
+
+ protected:
+  QStringList notices_;
 };
 
 struct TFileJob {

@@ -83,6 +83,12 @@ std::unique_ptr<TWordDoc> TWordApp::Open(const QString& FileName, bool ReadOnly)
     if (!model) throw TWordError(error.isEmpty() ? QStringLiteral("无法打开文件") : error);
     auto doc = std::make_unique<TWordDoc>(this, std::move(model));
     doc->fullName_ = QFileInfo(FileName).absoluteFilePath();
+#ifdef WB_HAVE_LEGACY
+    if (legacyCopy) {
+      const QString& notice = static_cast<legacy::TLegacyDocument*>(legacyCopy.get())->Notice();
+      if (!notice.isEmpty()) doc->notices_ << notice;
+    }
+#endif
     doc->legacy_ = std::move(legacyCopy);
     doc->readOnly_ = ReadOnly;
     docs_.push_back(doc.get());
@@ -117,7 +123,11 @@ bool TWordDoc::WritePackage(word::TWordModel& model, const QString& target, QStr
   if (legacy_ && legacy::IsLegacyPath(target)) {
     auto* copy = static_cast<legacy::TLegacyDocument*>(legacy_.get());
     if (!model.Save(copy->WorkingPath(), error)) return false;
-    return legacy::SaveLegacy(copy->WorkingPath(), target, error, nullptr, copy);
+    QString notice;
+    const bool saved =
+        legacy::SaveLegacy(copy->WorkingPath(), target, error, nullptr, copy, &notice);
+    if (!notice.isEmpty()) notices_ << notice;
+    return saved;
   }
 #endif
   return model.Save(target, error);

@@ -1,6 +1,7 @@
 #pragma once
 // The Word application, document and shape wrappers, over the project's own .docx engine.
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -91,6 +92,8 @@ class TWordDoc {
   std::unique_ptr<TWordShape> HeaderShapeItem(int k);
 
   const QString& ErrMsg() const { return errMsg_; }
+  // How the legacy converter ran for this document when that deserves a log line (a fallback).
+  const QStringList& Notices() const { return notices_; }
   bool IsClosed() const { return !model_; }
   TWordApp* Owner() const { return owner_; }
 
@@ -104,6 +107,7 @@ class TWordDoc {
   TWordApp* owner_;
   std::unique_ptr<word::TWordModel> model_;
   std::shared_ptr<void> legacy_;  // the converted working copy of a legacy file
+  QStringList notices_;
   QString fullName_;
   bool readOnly_ = false;
   QString errMsg_;

@@ -27,6 +27,7 @@ const run::TKindTraits& TWordTextRep::Traits() const {
 
 bool TWordTextRep::Open(const QString& path, QString* error) {
   Close();
+  notices_.clear();
   doc_ = app_->Open(path, false);
   if (!doc_) {
     *error = app_->ErrMsg();
@@ -112,5 +113,6 @@ bool TWordTextRep::Save(const QString& target, bool inPlace, QString* error) {
 void TWordTextRep::Close() {
   if (!doc_) return;
   if (!doc_->IsClosed()) doc_->Close(false);
+  notices_ = doc_->Notices();
   doc_.reset();
 }
