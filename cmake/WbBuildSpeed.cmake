@@ -11,3 +11,20 @@ find_program(WB_CCACHE ccache)
 if(WB_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${WB_CCACHE})
 endif()
+
+# Most of a file's compile time is spent on the headers it includes (the C++ library, Qt,
+# nlohmann/json, GoogleTest) and on the template code they instantiate; a target's files compiled
+# together in batches pay for both once per batch instead of once per file.
+option(WB_UNITY_BUILD "Compile each target's files in batches (a fresh build in about half the time)"
+       ON)
+if(WB_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# Line tables only (file and line in backtraces, debuggers and perf): full debug information makes
+# code generation a third slower. -DWB_FULL_DEBUG_INFO=ON for variables and types in a debugger.
+option(WB_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+if(NOT WB_FULL_DEBUG_INFO)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()

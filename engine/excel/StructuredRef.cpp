@@ -6,7 +6,7 @@ namespace xlsx {
 
 namespace {
 
-bool IsNameChar(char c) {
+bool IsTableNameChar(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '_' ||
          c == '.' || c == '\\' || u >= 0x80;
@@ -32,7 +32,7 @@ std::string Unescape(std::string_view s) {
 bool PlainName(std::string_view name) {
   if (name.empty()) return false;
   for (char c : name)
-    if (!IsNameChar(c) || c == '.' || c == '\\') return false;
+    if (!IsTableNameChar(c) || c == '.' || c == '\\') return false;
   return true;
 }
 
@@ -138,12 +138,12 @@ std::string RenameColumnInFormula(std::string_view f, const TColumnRename& r) {
       break;
     }
     std::size_t start = i;
-    while (start > 0 && IsNameChar(f[start - 1])) --start;
+    while (start > 0 && IsTableNameChar(f[start - 1])) --start;
     const std::string_view table = f.substr(start, i - start);
     const bool qualified = !table.empty();
     // [1]Sheet1!A1 names another workbook, not a column.
-    const bool external =
-        !qualified && close + 1 < f.size() && (IsNameChar(f[close + 1]) || f[close + 1] == '!');
+    const bool external = !qualified && close + 1 < f.size() &&
+                          (IsTableNameChar(f[close + 1]) || f[close + 1] == '!');
     const bool own = qualified ? SameName(table, r.table) : (r.ownTable && !external);
     const std::string_view inner = f.substr(i + 1, close - i - 1);
     out += '[';

@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "word/WordNodeTexts.h"
+#include "word/WordXml.h"
 
 namespace word {
 namespace {
-
-bool Is(pugi::xml_node n, const char* name) {
-  return std::strcmp(n.name(), name) == 0;
-}
 
 bool HasControlChars(const QString& s) {
   for (QChar c : s)

@@ -6,16 +6,13 @@
 
 #include "word/WordEdit.h"
 #include "word/WordTextView.h"
+#include "word/WordXml.h"
 
 namespace word {
 namespace {
 
 const char* const kImageRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-
-bool Is(pugi::xml_node n, const char* name) {
-  return std::strcmp(n.name(), name) == 0;
-}
 
 void CollectBoxNodes(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
   for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {

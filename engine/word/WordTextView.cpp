@@ -4,13 +4,10 @@
 #include <cstring>
 
 #include "word/WordFind.h"
+#include "word/WordXml.h"
 
 namespace word {
 namespace {
-
-bool Is(pugi::xml_node n, const char* name) {
-  return std::strcmp(n.name(), name) == 0;
-}
 
 class TBuilder {
  public:

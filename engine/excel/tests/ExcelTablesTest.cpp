@@ -16,13 +16,13 @@
 
 namespace {
 
-using Strings = std::map<std::string, std::string>;
+using TextByKey = std::map<std::string, std::string>;
 
 // Cell formulas of a saved worksheet part by reference.
-Strings Formulas(const std::string& sheetXml) {
+TextByKey Formulas(const std::string& sheetXml) {
   pugi::xml_document doc;
   doc.load_string(sheetXml.c_str());
-  Strings out;
+  TextByKey out;
   for (auto row : doc.document_element().child("sheetData").children("row"))
     for (auto c : row.children("c"))
       if (auto f = c.child("f")) out[c.attribute("r").value()] = f.text().get();
@@ -63,8 +63,8 @@ struct TableCase {
   const char* replacement;
   bool wholeCell;
   std::vector<std::string> columns;  // as Columns() gives them
-  Strings headers;                   // cells of the header row as openpyxl reads them
-  Strings dataFormulas;              // formulas of sheet Data that must read so
+  TextByKey headers;                 // cells of the header row as openpyxl reads them
+  TextByKey dataFormulas;            // formulas of sheet Data that must read so
   std::string otherFormula;          // Other!A1
   std::string definedName;           // Top
 };
@@ -157,7 +157,7 @@ TEST(ExcelTables, ReplacingInHeaderAndTotalsCellsKeepsTheTableConsistent) {
     EXPECT_EQ(Columns(xltest::PartOf(out, "xl/tables/table1.xml"), &ref, &filter), c.columns);
     EXPECT_EQ(ref, "A1:D4");
     EXPECT_EQ(filter, "A1:D3");
-    const Strings data = Formulas(xltest::PartOf(out, "xl/worksheets/sheet1.xml"));
+    const TextByKey data = Formulas(xltest::PartOf(out, "xl/worksheets/sheet1.xml"));
     for (const auto& [cell, formula] : c.dataFormulas) EXPECT_EQ(data.at(cell), formula) << cell;
     EXPECT_EQ(Formulas(xltest::PartOf(out, "xl/worksheets/sheet2.xml")).at("A1"), c.otherFormula);
     pugi::xml_document wb;
@@ -256,7 +256,7 @@ TEST(ExcelTables, CorpusTablesStayConsistent) {
   // City -> Latitude collides with the Latitude column of both tables.
   EXPECT_EQ(read[saved[1].toStdString()][0]["columns"][0], "Latitude2");
   // The totals formulas of the cities workbook follow the renamed column.
-  const Strings formulas = Formulas(xltest::PartOf(saved[0], "xl/worksheets/sheet1.xml"));
+  const TextByKey formulas = Formulas(xltest::PartOf(saved[0], "xl/worksheets/sheet1.xml"));
   bool follows = false;
   for (const auto& [cell, f] : formulas) {
     EXPECT_EQ(f.find("[Latitude]"), std::string::npos) << cell << " " << f;

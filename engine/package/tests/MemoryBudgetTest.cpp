@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* kTypes =
+const char* kXmlTypes =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
@@ -31,7 +31,7 @@ class BudgetTest : public ::testing::Test {
 TEST_F(BudgetTest, APartBeyondTheBudgetIsRefusedAsTooLarge) {
   const QString path = dir.filePath("big.zip");
   const std::string big = Paragraphs(400 << 10), small = Paragraphs(2 << 10);
-  ASSERT_TRUE(pkgtest::WriteZip(path, {{"[Content_Types].xml", kTypes},
+  ASSERT_TRUE(pkgtest::WriteZip(path, {{"[Content_Types].xml", kXmlTypes},
                                        {"small.xml", small},
                                        {"big.xml", big},
                                        {"media/raw.bin", std::string(300 << 10, 'x')}}));
@@ -59,7 +59,8 @@ TEST_F(BudgetTest, TheBudgetCountsEveryPartHeld) {
   const QString path = dir.filePath("parts.zip");
   const std::string part = Paragraphs(100 << 10);
   ASSERT_TRUE(pkgtest::WriteZip(
-      path, {{"[Content_Types].xml", kTypes}, {"a.xml", part}, {"b.xml", part}, {"c.xml", part}}));
+      path,
+      {{"[Content_Types].xml", kXmlTypes}, {"a.xml", part}, {"b.xml", part}, {"c.xml", part}}));
   // Room for two trees of this size, not for three.
   const std::uint64_t tree = pkg::EstimatedTreeBytes(part);
   pkg::SetFileMemoryBudget(2 * tree + part.size() + 4096);

@@ -10,7 +10,7 @@ using namespace ppttest;
 
 namespace {
 
-std::vector<QString> Texts(TPPTPresent& p) {
+std::vector<QString> ShapeTexts(TPPTPresent& p) {
   std::vector<QString> out;
   for (int s = 0; s < p.SlideCount(); ++s)
     for (int i = 0; i < p.GetSlides(s)->ShapeCount(); ++i) out.push_back(ShapeText(p, s, i));
@@ -46,10 +46,10 @@ void ExpectSameResults(const QString& source) {
     ASSERT_TRUE(reopened) << outputs.back().toStdString();
     if (outputs.size() == 1) {
       expected = counts;
-      expectedTexts = Texts(*reopened);
+      expectedTexts = ShapeTexts(*reopened);
     } else {
       EXPECT_EQ(counts, expected) << in.toStdString();
-      EXPECT_EQ(Texts(*reopened), expectedTexts) << in.toStdString();
+      EXPECT_EQ(ShapeTexts(*reopened), expectedTexts) << in.toStdString();
     }
   }
   const auto differences =

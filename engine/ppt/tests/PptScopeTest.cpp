@@ -75,7 +75,7 @@ Deck EveryPlace() {
 }
 
 // The text of every text body of the slide and its notes, in document order.
-QStringList Texts(TPPTPresent& p) {
+QStringList ScopeTexts(TPPTPresent& p) {
   QStringList out;
   TPPTSlide* slide = p.GetSlides(0);
   for (int i = 0; i < slide->TextShapeCount(); ++i)
@@ -112,7 +112,7 @@ TEST_P(PptScope, ReachesExactlyThePlacesTakenInAndCountsEachOnce) {
   ASSERT_TRUE(reopened);
   QStringList want;
   for (const char* t : c.texts) want << QString::fromUtf8(t);
-  EXPECT_EQ(Texts(*reopened), want);
+  EXPECT_EQ(ScopeTexts(*reopened), want);
 }
 
 ppt::SearchScope Scope(bool tables, bool groups, bool notes) {
@@ -157,21 +157,21 @@ INSTANTIATE_TEST_SUITE_P(
 // Table cells take the table style (header row bold and red, the whole table in the major font,
 // whose East Asian face is SimHei) before the master's other style; the notes page takes the
 // notes master's style; a grouped shape inherits as a top-level one does.
-struct FormatCase {
+struct ScopeFormatCase {
   const char* name;
   const char* format;  // find format (JSON)
   int count;
   std::vector<const char*> changed;  // texts that were replaced
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) {
+void PrintTo(const ScopeFormatCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class PptScopeFormat : public ::testing::TestWithParam<FormatCase> {};
+class PptScopeFormat : public ::testing::TestWithParam<ScopeFormatCase> {};
 
 TEST_P(PptScopeFormat, FindFormatFollowsTheInheritanceOfEachPlace) {
-  const FormatCase& c = GetParam();
+  const ScopeFormatCase& c = GetParam();
   QTemporaryDir dir;
   TPPTApp app;
   auto p = OpenDeck(app, dir, EveryPlace());
@@ -181,7 +181,7 @@ TEST_P(PptScopeFormat, FindFormatFollowsTheInheritanceOfEachPlace) {
       p->ReplaceAll("公司", "X", false, false, false, &format, nullptr, Scope(true, true, true)),
       c.count);
   QStringList changed;
-  for (const QString& t : Texts(*p))
+  for (const QString& t : ScopeTexts(*p))
     if (t.startsWith(u'X') || t.endsWith(u'X')) changed << t;
   QStringList want;
   for (const char* t : c.changed) want << QString::fromUtf8(t);
@@ -191,15 +191,16 @@ TEST_P(PptScopeFormat, FindFormatFollowsTheInheritanceOfEachPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Inheritance, PptScopeFormat,
     ::testing::Values(
-        FormatCase{"HeaderRowBold", R"({"font_bold": true})", 1, {"X head"}},
-        FormatCase{"HeaderRowRed", R"({"font_color": 255})", 1, {"X head"}},
-        FormatCase{"NotBoldElsewhere",
-                   R"({"font_bold": false, "font_size": 18})",
-                   6,
-                   {"X top", "X grouped", "X deep", "X body", "x X", "X choice", "X choice"}},
-        FormatCase{"TableMajorFont", R"({"font_name": "SimHei"})", 3, {"X head", "X body", "x X"}},
-        FormatCase{"NotesMasterSize", R"({"font_size": 12})", 1, {"X notes"}}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+        ScopeFormatCase{"HeaderRowBold", R"({"font_bold": true})", 1, {"X head"}},
+        ScopeFormatCase{"HeaderRowRed", R"({"font_color": 255})", 1, {"X head"}},
+        ScopeFormatCase{"NotBoldElsewhere",
+                        R"({"font_bold": false, "font_size": 18})",
+                        6,
+                        {"X top", "X grouped", "X deep", "X body", "x X", "X choice", "X choice"}},
+        ScopeFormatCase{
+            "TableMajorFont", R"({"font_name": "SimHei"})", 3, {"X head", "X body", "x X"}},
+        ScopeFormatCase{"NotesMasterSize", R"({"font_size": 12})", 1, {"X notes"}}),
+    [](const ::testing::TestParamInfo<ScopeFormatCase>& info) { return info.param.name; });
 
 TEST(PptScope, ReplacementFormatInACellIsWrittenOnTheCell) {
   QTemporaryDir dir;
@@ -248,7 +249,7 @@ TEST(PptScope, SharedNotesAndUnpairedFallback) {
   EXPECT_EQ(p->ReplaceAll("公司", "集团公司", false, false, false, nullptr, nullptr,
                           Scope(true, true, true)),
             2);
-  EXPECT_EQ(Texts(*p), (QStringList{"a", "集团公司 choice", "集团公司 notes"}));
+  EXPECT_EQ(ScopeTexts(*p), (QStringList{"a", "集团公司 choice", "集团公司 notes"}));
   EXPECT_EQ(p->GetSlides(1)->TextShapeCount(), 1);
   const QString out = dir.filePath("out.pptx");
   ASSERT_TRUE(p->SaveAs(out)) << p->ErrMsg.toStdString();
