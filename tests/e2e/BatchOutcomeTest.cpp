@@ -157,8 +157,14 @@ TEST_F(BatchOutcome, TheWindowAnswersWhileASlowRowRuns) {
   EXPECT_GE(ticksDuringRow, 3);
   EXPECT_EQ(clicksDuringRow, 1);
   EXPECT_EQ(e2e::Statuses(), QStringList({"替换2次", "替换1次"}));
-  EXPECT_EQ(e2e::LogBodies(),
-            QStringList({" [成功] 替换2次: " + slow, " [成功] 替换1次: " + quick}));
+  const QStringList log = e2e::LogBodies();
+  ASSERT_EQ(log.size(), 3) << log.join('\n').toStdString();
+  EXPECT_EQ(log[0], " [成功] 替换2次: " + slow);
+  // This converter cannot stay resident: the detail line says the file went the slower way.
+  EXPECT_TRUE(
+      log[1].trimmed().startsWith(QStringLiteral("LibreOffice 常驻进程无法启动，改用单次转换")))
+      << log[1].toStdString();
+  EXPECT_EQ(log[2], " [成功] 替换1次: " + quick);
 }
 
 TEST_F(BatchOutcome, OutputsOfTheSameNameGetNumberedNamesAndTheLogSaysWhere) {

@@ -12,11 +12,6 @@
 #include "excel/ExcelOP.h"
 #include "package/testing/Reprefix.h"
 
-// Readable parameters in test listings.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-  *os << s.toStdString();
-}
-
 namespace {
 
 // Which sheets each replacement changed.

@@ -16,11 +16,6 @@
 #include <ostream>
 #include <vector>
 
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-
 namespace fixture {
 
 inline bool HasSoffice() {

@@ -11,11 +11,6 @@
 #include "ppt/PPTOP.h"
 #include "ppt/testing/PptxFixture.h"
 
-// Readable parameter names in test listings.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << s.toStdString();
-}
-
 namespace ppttest {
 
 using testsupport::CorpusDir;

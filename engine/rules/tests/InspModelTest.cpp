@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "QtPrint.h"
 
 #include "rules/InspModel.h"
 
