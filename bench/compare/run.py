@@ -11,12 +11,14 @@ machine slows all of them alike; the figures are medians over the rounds:
                  the cheapest honest floor for what the runner does
   textswap -j1   the runner, one worker; -j2 two workers
   python         python-docx (.docx) or openpyxl (.xlsx), as a user writes them
+  baseline -j1   with --baseline, another textswap (an older build) on the same job
 
 Each tool is one process, timed whole: wall seconds, CPU seconds (user+sys, the process and its
 children) and peak RSS. Then the output sizes: every tool's outputs against the inputs, and the
 parts the runner rewrote against what zlib level 6 makes of the same bytes.
 
   bench/compare/run.py [--build DIR] [--corpus DIR] [--rounds N] [--slices a,b] [--no-python]
+                       [--baseline TEXTSWAP]
 """
 import argparse
 import os
@@ -47,14 +49,19 @@ def rules_file(path):
         f.write(f"<propertyitems>{items}</propertyitems>")
 
 
-def ensure_corpus(corpus, with_pptx):
-    mark = os.path.join(corpus, ".done")
-    if not os.path.exists(mark):
-        shutil.rmtree(corpus, ignore_errors=True)
-        subprocess.run([PY, os.path.join(SHARED, "gen_corpus.py"), "--out", corpus, "--small", "200",
-                        "--large", "20", "--xlsx", "100", "--pptx", "50" if with_pptx else "0",
-                        "--jobs", "2"], check=True, stdout=sys.stderr)
-        open(mark, "w").close()
+def ensure_corpus(corpus):
+    """Generates the corpus once; a folder without the mark is left alone (still being made)."""
+    if os.path.exists(os.path.join(corpus, ".done")):
+        return
+    if os.path.exists(corpus):
+        sys.exit(f"{corpus} is incomplete (no .done): let its generator finish, or remove it")
+    part = corpus + ".part"
+    shutil.rmtree(part, ignore_errors=True)
+    subprocess.run([PY, os.path.join(SHARED, "gen_corpus.py"), "--out", part, "--small", "200",
+                    "--large", "20", "--xlsx", "100", "--pptx", "50", "--jobs", "2"], check=True,
+                   stdout=sys.stderr)
+    open(os.path.join(part, ".done"), "w").close()
+    os.rename(part, corpus)
 
 
 def slice_dir(corpus, name):
@@ -87,6 +94,9 @@ def tools(args, kind, rules):
         ("textswap -j1", lambda i, o: [textswap, "-r", rules, "-j", "1", "-t", "2", "-d", o, i]),
         ("textswap -j2", lambda i, o: [textswap, "-r", rules, "-j", "2", "-t", "2", "-d", o, i]),
     ]
+    if args.baseline:
+        out.append(("baseline -j1", lambda i, o: [args.baseline, "-r", rules, "-j", "1", "-t", "2",
+                                                  "-d", o, i]))
     script = {"docx": "py_docx_replace.py", "xlsx": "py_xlsx_replace.py"}.get(kind)
     if script and not args.no_python:
         name = "python-docx" if kind == "docx" else "openpyxl"
@@ -132,11 +142,12 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--slices", default=",".join(SLICES))
     ap.add_argument("--no-python", action="store_true", help="leave python-docx/openpyxl out")
+    ap.add_argument("--baseline", help="another textswap to time beside this build's")
     args = ap.parse_args()
     corpus = args.corpus or os.path.join(args.build, "bench-corpus")
     if not os.access(os.path.join(args.build, "bin", "textswap"), os.X_OK):
         sys.exit(f"build first: cmake --build {args.build} --target textswap")
-    ensure_corpus(corpus, with_pptx=True)
+    ensure_corpus(corpus)
 
     work = tempfile.mkdtemp(prefix="wb-compare-")
     try:
@@ -176,6 +187,8 @@ def main():
                       f"{rss:7.0f} {out_bytes / 1e6:8.2f} {pct(out_bytes, in_bytes):>7}")
             j1, j2 = med["textswap -j1"][0], med["textswap -j2"][0]
             line = f"-j2 speed-up {j1 / j2:.2f}x"
+            if "baseline -j1" in med:
+                line += f"; textswap -j1 / baseline -j1 {j1 / med['baseline -j1'][0]:.2f}x"
             for tool in ("python-docx", "openpyxl"):
                 if tool in med:
                     line += f"; {tool} / textswap -j1 {med[tool][0] / j1:.1f}x"

@@ -97,7 +97,10 @@ TEST(DeflateTest, EveryWorkerThreadDeflatesCorrectly) {
     for (size_t size : {0u, 1u, 100u, 70000u, 300000u}) {
       std::string bytes(size, '\0');
       for (char& ch : bytes) ch = "<w:t>公司 </>"[random() % 12];
-      const pkg::DeflatedPart part = pkg::DeflatePart(bytes, static_cast<int>(4 + seed));
+      const pkg::DeflateMethod method{
+          seed % 2 ? pkg::DeflateMethod::Library::Zlib : pkg::DeflateMethod::Library::Libdeflate,
+          static_cast<int>(4 + seed)};
+      const pkg::DeflatedPart part = pkg::DeflatePart(bytes, method);
       EXPECT_EQ(part.size, size);
       EXPECT_EQ(part.crc32, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
                                   static_cast<uInt>(bytes.size())));
