@@ -14,7 +14,8 @@ machine slows all of them alike; the figures are medians over the rounds:
   baseline -j1   with --baseline, another textswap (an older build) on the same job
 
 Each tool is one process, timed whole: wall seconds, CPU seconds (user+sys, the process and its
-children) and peak RSS. Then the output sizes: every tool's outputs against the inputs, and the
+children) and peak RSS, with the ratios against both floors in wall and in CPU time (on a busy
+machine the CPU ratios are the steadier ones). Then the output sizes: every tool's outputs against the inputs, and the
 parts the runner rewrote against what zlib level 6 makes of the same bytes.
 
   bench/compare/run.py [--build DIR] [--corpus DIR] [--rounds N] [--slices a,b] [--no-python]
@@ -175,18 +176,19 @@ def main():
             in_bytes = total_size(src)
             print(f"\n== {name}: {len(files)} files, {in_bytes / 1e6:.2f} MB; "
                   f"load average {open('/proc/loadavg').read().split()[0]}")
-            print(f"{'tool':<14} {'wall s':>7} {'cpu s':>7} {'/floor':>7} {'/l1sync':>8} "
-                  f"{'RSS MB':>7} {'out MB':>8} {'out/in':>7}")
+            print(f"{'':<14} {'':>7} {'':>7} {'wall against':>16} {'cpu against':>16}")
+            print(f"{'tool':<14} {'wall s':>7} {'cpu s':>7} {'floor':>7} {'l1sync':>8} "
+                  f"{'floor':>7} {'l1sync':>8} {'RSS MB':>7} {'out MB':>8} {'out/in':>7}")
             med = {t: [statistics.median(x[k] for x in v) for k in range(3)]
                    for t, v in times.items()}
-            floor, l1 = med["floor"][0], med["floor l1+sync"][0]
+            floor, l1 = med["floor"], med["floor l1+sync"]
             for tool, _ in runs:
                 wall, cpu, rss = med[tool]
                 out_bytes = total_size(os.path.join(work, tool.replace(" ", "_")))
-                print(f"{tool:<14} {wall:7.2f} {cpu:7.2f} {wall / floor:7.2f} {wall / l1:8.2f} "
-                      f"{rss:7.0f} {out_bytes / 1e6:8.2f} {pct(out_bytes, in_bytes):>7}")
+                print(f"{tool:<14} {wall:7.2f} {cpu:7.2f} {wall / floor[0]:7.2f} {wall / l1[0]:8.2f} "
+                      f"{cpu / floor[1]:7.2f} {cpu / l1[1]:8.2f} {rss:7.0f} {out_bytes / 1e6:8.2f} {pct(out_bytes, in_bytes):>7}")
             j1, j2 = med["textswap -j1"][0], med["textswap -j2"][0]
-            line = f"-j2 speed-up {j1 / j2:.2f}x"
+            line = f"-j2 speed-up {j1 / j2:.2f}x (wall)"
             if "baseline -j1" in med:
                 line += f"; textswap -j1 / baseline -j1 {j1 / med['baseline -j1'][0]:.2f}x"
             for tool in ("python-docx", "openpyxl"):
