@@ -55,12 +55,19 @@ z_stream* ThreadZlibStream(int level) {
   return slot->Reset();
 }
 
-// Compressed output lands in the thread's scratch buffer first: it only grows, so a large part
-// does not fault in a fresh bound-sized buffer every time; the part keeps just the bytes written.
+// Compressed output lands in the thread's scratch buffer first, so a part does not fault in a
+// fresh bound-sized buffer every time; the part keeps just the bytes written. A worker keeps at
+// most kKeptScratch between parts: a rare huge part must not hold its memory for the whole run.
+constexpr std::size_t kKeptScratch = 16u << 20;
+thread_local std::string tScratch;
+
 std::string& ThreadScratch(std::size_t atLeast) {
-  thread_local std::string scratch;
-  if (scratch.size() < atLeast) scratch.resize(atLeast);
-  return scratch;
+  if (tScratch.size() < atLeast) tScratch.resize(atLeast);
+  return tScratch;
+}
+
+void TrimThreadScratch() {
+  if (tScratch.size() > kKeptScratch) std::string().swap(tScratch);
 }
 
 // Parts are at most kMaxPartBytes, far below zlib's 4 GB limit of one call.
@@ -147,6 +154,7 @@ DeflatedPart DeflatePart(std::string_view bytes, DeflateMethod method) {
   part.data = method.library == DeflateMethod::Library::Zlib
                   ? ZlibDeflate(bytes, method.level)
                   : LibdeflateDeflate(bytes, method.level);
+  TrimThreadScratch();
   return part;
 }
 
