@@ -1,6 +1,7 @@
 // Package-layer figures, measured side by side in one run:
 //   package_bench levels SLICE_DIR...   the text parts of every package in each folder compressed
-//                                       with zlib 1 and 6 and libdeflate 4 to 9: bytes and time
+//                                       with zlib 1 and 6 and libdeflate 4 to 9, taking turns:
+//                                       bytes, median wall and CPU time of five rounds
 //   package_bench sizes IN_DIR OUT_DIR  inputs against outputs of the same names; the parts a
 //                                       run rewrote, as written and as zlib 6 would write them
 #include <zip.h>
@@ -10,9 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,14 +98,21 @@ class ZlibDeflater {
   std::string out_;
 };
 
-struct Method {
-  const char* name;
-  std::function<size_t(const std::string&)> compress;
-};
+// CPU seconds of the calling thread: less disturbed than wall time by other work on the machine.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 int Levels(const QStringList& slices) {
-  std::printf("%-12s %10s  %-14s %12s %9s %10s %9s\n", "slice", "text XML", "method", "bytes",
-              "vs zlib6", "ms", "MB/s");
+  std::printf("%-12s %10s  %-14s %12s %9s %9s %9s %9s\n", "slice", "text XML", "method", "bytes",
+              "vs zlib6", "wall ms", "cpu ms", "MB/s cpu");
   for (const QString& slice : slices) {
     std::vector<std::string> parts;
     size_t total = 0;
@@ -114,34 +123,33 @@ int Levels(const QStringList& slices) {
           parts.push_back(std::move(e.inflated));
         }
     if (parts.empty()) continue;
-    ZlibDeflater z1(1), z6(6);
-    std::vector<Method> methods = {
-        {"zlib 6", [&](const std::string& s) { return z6.Compress(s); }},
-        {"zlib 1", [&](const std::string& s) { return z1.Compress(s); }},
-    };
-    static const char* kNames[] = {"libdeflate 4", "libdeflate 5", "libdeflate 6",
-                                   "libdeflate 7", "libdeflate 8", "libdeflate 9"};
+    using Library = pkg::DeflateMethod::Library;
+    std::vector<std::pair<std::string, pkg::DeflateMethod>> methods = {
+        {"zlib 6", {Library::Zlib, 6}}, {"zlib 1", {Library::Zlib, 1}}};
     for (int level = 4; level <= 9; ++level)
-      methods.push_back({kNames[level - 4], [level](const std::string& s) {
-                           return pkg::DeflatePart(s, level).data.size();
-                         }});
-    size_t zlib6 = 0;
-    for (const Method& m : methods) {
-      size_t bytes = 0;
-      double best = 1e30;
-      for (int round = 0; round < 3; ++round) {  // best of three: the machine is shared
-        bytes = 0;
+      methods.push_back({"libdeflate " + std::to_string(level), {Library::Libdeflate, level}});
+    // Methods take turns within each round, so a busy machine slows all of them alike.
+    constexpr int kRounds = 5;
+    std::vector<std::vector<double>> wall(methods.size()), cpu(methods.size());
+    std::vector<size_t> bytes(methods.size());
+    for (int round = 0; round < kRounds; ++round)
+      for (size_t m = 0; m < methods.size(); ++m) {
+        bytes[m] = 0;
+        const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
-        for (const std::string& p : parts) bytes += m.compress(p);
-        best = std::min(best, std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
+        for (const std::string& p : parts)
+          bytes[m] += pkg::DeflatePart(p, methods[m].second).data.size();
+        wall[m].push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        cpu[m].push_back(ThreadCpuMs() - cpuStart);
       }
-      if (std::string(m.name) == "zlib 6") zlib6 = bytes;
-      std::printf("%-12s %10zu  %-14s %12zu %8.1f%% %10.1f %9.1f\n",
-                  QFileInfo(slice).fileName().toUtf8().constData(), total, m.name, bytes,
-                  zlib6 ? 100.0 * (double(bytes) / double(zlib6) - 1.0) : 0.0, best,
-                  double(total) / 1e3 / best);
+    for (size_t m = 0; m < methods.size(); ++m) {
+      const double cpuMs = Median(cpu[m]);
+      std::printf("%-12s %10zu  %-14s %12zu %8.1f%% %9.1f %9.1f %9.1f\n",
+                  QFileInfo(slice).fileName().toUtf8().constData(), total, methods[m].first.c_str(),
+                  bytes[m], 100.0 * (double(bytes[m]) / double(bytes[0]) - 1.0), Median(wall[m]),
+                  cpuMs, double(total) / 1e3 / cpuMs);
     }
   }
   return 0;

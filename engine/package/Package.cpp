@@ -329,14 +329,14 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     if (e.xmlChanged) {
       auto it = d.xml.find(name);
       if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
-      src = DeflatedSource(za, DeflatePart(SerializePart(*it->second), DeflateLevelFor(name)));
+      src = DeflatedSource(za, DeflatePart(SerializePart(*it->second), DeflateMethodFor(name)));
       method = ZIP_CM_DEFLATE;
     } else if (e.replaced && IsCompressedMedia(name, e.bytes)) {
       // Already-compressed pictures gain nothing from deflate.
       src = zip_source_buffer(za, e.bytes.data(), e.bytes.size(), 0);
       method = ZIP_CM_STORE;
     } else if (e.replaced) {
-      src = DeflatedSource(za, DeflatePart(e.bytes, DeflateLevelFor(name)));
+      src = DeflatedSource(za, DeflatePart(e.bytes, DeflateMethodFor(name)));
       method = ZIP_CM_DEFLATE;
     } else {
       src = zip_source_zip(za, d.zip, e.index, 0, 0, -1);

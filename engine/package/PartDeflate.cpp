@@ -2,6 +2,7 @@
 #include "package/PartDeflate.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,68 @@ libdeflate_compressor* ThreadCompressor(int level) {
   if (!slot) slot.reset(libdeflate_alloc_compressor(level));
   if (!slot) throw std::bad_alloc();
   return slot.get();
+}
+
+// One zlib stream per level and thread, reset between parts (a reset keeps its buffers).
+class ZlibStream {
+ public:
+  explicit ZlibStream(int level) {
+    if (deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::bad_alloc();
+  }
+  ~ZlibStream() { deflateEnd(&z_); }
+  ZlibStream(const ZlibStream&) = delete;
+  ZlibStream& operator=(const ZlibStream&) = delete;
+  z_stream* Reset() {
+    deflateReset(&z_);
+    return &z_;
+  }
+
+ private:
+  z_stream z_{};
+};
+
+z_stream* ThreadZlibStream(int level) {
+  thread_local std::unique_ptr<ZlibStream> streams[10];
+  level = std::clamp(level, 0, 9);
+  auto& slot = streams[level];
+  if (!slot) slot = std::make_unique<ZlibStream>(level);
+  return slot->Reset();
+}
+
+// Compressed output lands in the thread's scratch buffer first, so a part does not fault in a
+// fresh bound-sized buffer every time; the part keeps just the bytes written. A worker keeps at
+// most kKeptScratch between parts: a rare huge part must not hold its memory for the whole run.
+constexpr std::size_t kKeptScratch = 16u << 20;
+thread_local std::string tScratch;
+
+std::string& ThreadScratch(std::size_t atLeast) {
+  if (tScratch.size() < atLeast) tScratch.resize(atLeast);
+  return tScratch;
+}
+
+void TrimThreadScratch() {
+  if (tScratch.size() > kKeptScratch) std::string().swap(tScratch);
+}
+
+// Parts are at most kMaxPartBytes, far below zlib's 4 GB limit of one call.
+std::string_view ZlibDeflate(std::string_view bytes, int level) {
+  z_stream* z = ThreadZlibStream(level);
+  std::string& out = ThreadScratch(deflateBound(z, bytes.size()));
+  z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z->avail_in = static_cast<uInt>(bytes.size());
+  z->next_out = reinterpret_cast<Bytef*>(out.data());
+  z->avail_out = static_cast<uInt>(out.size());
+  if (deflate(z, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();  // the bound always suffices
+  return {out.data(), out.size() - z->avail_out};
+}
+
+std::string_view LibdeflateDeflate(std::string_view bytes, int level) {
+  libdeflate_compressor* compressor = ThreadCompressor(level);
+  std::string& out = ThreadScratch(libdeflate_deflate_compress_bound(compressor, bytes.size()));
+  const std::size_t n =
+      libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), out.data(), out.size());
+  return {out.data(), n};  // never 0: the bound always suffices
 }
 
 // State of one source: the finished stream and the read position.
@@ -79,19 +142,19 @@ zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t len, zip_sou
 
 }  // namespace
 
-int DeflateLevelFor(std::string_view partName) {
-  return partName.starts_with("word/") ? 8 : 6;
+DeflateMethod DeflateMethodFor(std::string_view partName) {
+  if (partName.starts_with("word/")) return {DeflateMethod::Library::Zlib, 6};
+  return {DeflateMethod::Library::Libdeflate, 6};
 }
 
-DeflatedPart DeflatePart(std::string_view bytes, int level) {
-  libdeflate_compressor* compressor = ThreadCompressor(level);
+DeflatedPart DeflatePart(std::string_view bytes, DeflateMethod method) {
   DeflatedPart part;
   part.size = bytes.size();
   part.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data(), bytes.size()));
-  part.data.resize(libdeflate_deflate_compress_bound(compressor, bytes.size()));
-  const std::size_t n = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(),
-                                                    part.data.data(), part.data.size());
-  part.data.resize(n);  // never 0: the bound always suffices
+  part.data = method.library == DeflateMethod::Library::Zlib
+                  ? ZlibDeflate(bytes, method.level)
+                  : LibdeflateDeflate(bytes, method.level);
+  TrimThreadScratch();
   return part;
 }
 

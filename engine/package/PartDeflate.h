@@ -1,6 +1,6 @@
 #pragma once
-// Compression of the parts a save writes anew: whole buffer at a time with libdeflate, handed to
-// libzip as finished deflate data so that libzip only copies it into the package.
+// Compression of the parts a save writes anew: whole buffer at a time, handed to libzip as finished
+// deflate data so that libzip only copies it into the package.
 #include <zip.h>
 
 #include <cstdint>
@@ -9,11 +9,18 @@
 
 namespace pkg {
 
-// The libdeflate level of a rewritten part: per kind of part, the fastest level that is at least as
-// compact as zlib level 6 (docs/ARCHITECTURE.md gives the measurements). WordprocessingML repeats
-// long run-property blocks that only a deeper match search (level 8) finds as well as zlib does;
-// SpreadsheetML, DrawingML and the rest need level 6.
-int DeflateLevelFor(std::string_view partName);
+// A compressor and its level.
+struct DeflateMethod {
+  enum class Library { Zlib, Libdeflate };
+  Library library = Library::Libdeflate;
+  int level = 6;
+};
+
+// How a rewritten part is compressed: per kind of part, the fastest method whose output is at most
+// 1% above zlib level 6 (docs/ARCHITECTURE.md gives the measurements). On WordprocessingML,
+// libdeflate matches zlib level 6 only with its near-optimal parser (level 8), which is slower
+// than zlib itself; SpreadsheetML, DrawingML and the rest are smaller and faster with libdeflate.
+DeflateMethod DeflateMethodFor(std::string_view partName);
 
 struct DeflatedPart {
   std::string data;         // raw deflate stream (no zlib or gzip wrapper)
@@ -21,9 +28,10 @@ struct DeflatedPart {
   std::uint64_t size = 0;   // inflated size
 };
 
-// Compresses `bytes` with the calling thread's compressor, made once per thread and reused for
-// every later part and file (a fresh compressor per part would map and zero its tables anew).
-DeflatedPart DeflatePart(std::string_view bytes, int level);
+// Compresses `bytes` with the calling thread's compressor for `method`, made once per thread and
+// reused for every later part and file (a fresh compressor per part would map and zero its tables
+// anew).
+DeflatedPart DeflatePart(std::string_view bytes, DeflateMethod method);
 
 // A libzip source that gives `part` as already deflated data, so zip_close writes it unchanged;
 // the entry's compression must be set to ZIP_CM_DEFLATE. nullptr when libzip cannot make it.

@@ -90,14 +90,18 @@ TEST(DeflateTest, RewrittenPartsAreAsCompactAsZlib6AndReadBack) {
 }
 
 TEST(DeflateTest, EveryWorkerThreadDeflatesCorrectly) {
-  // Compressors are per thread and level and reused: parts of any size, on several threads at once,
-  // inflate back to their bytes with the CRC they claim.
+  // Compressors and output buffers are per thread and reused: parts of any size, on several
+  // threads at once, inflate back to their bytes with the CRC they claim.
   auto check = [](unsigned seed) {
     std::mt19937 random(seed);
-    for (size_t size : {0u, 1u, 100u, 70000u, 300000u}) {
+    // 17 MB is beyond what a worker keeps between parts: the next part gets a fresh buffer.
+    for (size_t size : {0u, 1u, 100u, 70000u, 17u << 20, 300000u}) {
       std::string bytes(size, '\0');
       for (char& ch : bytes) ch = "<w:t>公司 </>"[random() % 12];
-      const pkg::DeflatedPart part = pkg::DeflatePart(bytes, static_cast<int>(4 + seed));
+      const pkg::DeflateMethod method{
+          seed % 2 ? pkg::DeflateMethod::Library::Zlib : pkg::DeflateMethod::Library::Libdeflate,
+          static_cast<int>(4 + seed)};
+      const pkg::DeflatedPart part = pkg::DeflatePart(bytes, method);
       EXPECT_EQ(part.size, size);
       EXPECT_EQ(part.crc32, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
                                   static_cast<uInt>(bytes.size())));
