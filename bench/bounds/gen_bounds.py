@@ -120,12 +120,12 @@ def generate(out, factor, scale):
     rule_file(os.path.join(d, "rules.xml"), [rule("PPT", "公司", "集团")])
     cases["ppt_paragraphs"] = (os.path.join(d, "deck.pptx"), len(paras.encode()))
 
-    # PowerPoint: one paragraph of N occurrences, each replaced by text ending in a paragraph
-    # mark (the paragraph is split N times); and N paragraphs merged into one by a find text
-    # ending in a paragraph mark.
+    # PowerPoint: one paragraph of N runs with an occurrence each, replaced by text ending in a
+    # paragraph mark (the paragraph is split N times); and N paragraphs merged into one by a find
+    # text ending in a paragraph mark.
     n = int(2500 * scale) * factor
-    para = ('<a:p><a:r><a:rPr lang="zh-CN"/><a:t>%s</a:t></a:r></a:p>'
-            % "".join("公司%d " % i for i in range(n)))
+    para = "<a:p>%s</a:p>" % "".join(
+        '<a:r><a:rPr lang="zh-CN"/><a:t>公司%d </a:t></a:r>' % i for i in range(n))
     d = case_dir(out, "ppt_paragraph_split")
     pptx(os.path.join(d, "deck.pptx"), para)
     rule_file(os.path.join(d, "rules.xml"), [rule("PPT", "公司", "集团&#13;")])

@@ -80,6 +80,19 @@ void FieldToRun(pugi::xml_node field) {
   if (pugi::xml_node pPr = Child(field, "pPr")) field.remove_child(pPr);
 }
 
+// A paragraph's properties come first among its children and its end properties last (the order
+// DrawingML prescribes): looking only there keeps an edit in a long paragraph from walking it.
+pugi::xml_node ParaProps(pugi::xml_node para) {
+  const pugi::xml_node first = xml::FirstElement(para);
+  return first && Is(first, "pPr") ? first : pugi::xml_node();
+}
+
+pugi::xml_node EndParaProps(pugi::xml_node para) {
+  for (pugi::xml_node c = para.last_child(); c; c = c.previous_sibling())
+    if (c.type() == pugi::node_element) return Is(c, "endParaRPr") ? c : pugi::xml_node();
+  return {};
+}
+
 bool IsWordChar(QChar c) {
   return c.isLetterOrNumber() && !IsEastAsian(c);
 }
@@ -136,7 +149,7 @@ void TextBody::ScanStep(QString* text) {
     open_ = TextPara{};
     open_.node = nextPara_;
     open_.start = scanPos_;
-    open_.level = std::clamp(xml::Attr(Child(nextPara_, "pPr"), "lvl").as_int(), 0, 8);
+    open_.level = std::clamp(xml::Attr(ParaProps(nextPara_), "lvl").as_int(), 0, 8);
     nextChild_ = nextPara_.first_child();
     isOpen_ = true;
     return;
@@ -377,7 +390,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
       }
     }
   }
-  if (!templateNode) templateNode = Child(paraNode, "endParaRPr");
+  if (!templateNode) templateNode = EndParaProps(paraNode);
   pugi::xml_document templateHolder;
   if (templateNode) {
     pugi::xml_node copy = templateHolder.append_copy(templateNode);
@@ -393,7 +406,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
   for (int k = lastPara - 1; k >= firstPara; --k) {
     if (ParaRef(k).end < start || ParaRef(k).end >= end) continue;
     pugi::xml_node p = ParaRef(k).node, q = ParaRef(k + 1).node;
-    pugi::xml_node endProps = Child(p, "endParaRPr");
+    pugi::xml_node endProps = EndParaProps(p);
     for (pugi::xml_node c = q.first_child(); c;) {
       pugi::xml_node next = c.next_sibling();
       if (!Is(c, "pPr") && !Is(c, "endParaRPr")) {
@@ -415,7 +428,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
     pugi::xml_node n;
     if (after) {
       n = para.insert_child_after(name.c_str(), after);
-    } else if (pugi::xml_node pPr = Child(para, "pPr")) {
+    } else if (pugi::xml_node pPr = ParaProps(para)) {
       n = para.insert_child_after(name.c_str(), pPr);
     } else {
       n = para.prepend_child(name.c_str());
@@ -445,7 +458,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
       // occurrence along one long paragraph so moves only the text between them, never the rest
       // of the paragraph again and again.
       pugi::xml_node head = para.parent().insert_child_before((prefix + "p").c_str(), para);
-      pugi::xml_node pPr = Child(para, "pPr");
+      pugi::xml_node pPr = ParaProps(para);
       if (pPr) head.append_copy(pPr);
       if (after) {
         for (pugi::xml_node from = pPr ? pPr.next_sibling() : para.first_child(); from;) {
