@@ -47,10 +47,12 @@ def docx(path, body_xml):
     ])
 
 
-def xlsx(path, strings, cells_xml):
+def xlsx(path, strings, cells_xml, items_xml=None):
+    """`strings` are plain shared strings; `items_xml` (when given) the <si> items as XML."""
     ct = "application/vnd.openxmlformats-officedocument.spreadsheetml."
     main = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
-    sst = "".join("<si><t>%s</t></si>" % s for s in strings)
+    sst = "".join(items_xml) if items_xml is not None else "".join(
+        "<si><t>%s</t></si>" % s for s in strings)
     write_zip(path, [
         ("[Content_Types].xml", types("", [("xl/workbook.xml", ct + "sheet.main+xml"),
                                            ("xl/worksheets/sheet1.xml", ct + "worksheet+xml"),
@@ -118,6 +120,23 @@ def generate(out, factor, scale):
     rule_file(os.path.join(d, "rules.xml"), [rule("PPT", "公司", "集团")])
     cases["ppt_paragraphs"] = (os.path.join(d, "deck.pptx"), len(paras.encode()))
 
+    # PowerPoint: one paragraph of N runs with an occurrence each, replaced by text ending in a
+    # paragraph mark (the paragraph is split N times); and N paragraphs merged into one by a find
+    # text ending in a paragraph mark.
+    n = int(2500 * scale) * factor
+    para = "<a:p>%s</a:p>" % "".join(
+        '<a:r><a:rPr lang="zh-CN"/><a:t>公司%d </a:t></a:r>' % i for i in range(n))
+    d = case_dir(out, "ppt_paragraph_split")
+    pptx(os.path.join(d, "deck.pptx"), para)
+    rule_file(os.path.join(d, "rules.xml"), [rule("PPT", "公司", "集团&#13;")])
+    cases["ppt_paragraph_split"] = (os.path.join(d, "deck.pptx"), len(para.encode()))
+    paras = "".join('<a:p><a:r><a:rPr lang="zh-CN"/><a:t>第%d段 公司</a:t></a:r></a:p>' % i
+                    for i in range(n))
+    d = case_dir(out, "ppt_paragraph_merge")
+    pptx(os.path.join(d, "deck.pptx"), paras)
+    rule_file(os.path.join(d, "rules.xml"), [rule("PPT", "公司&#13;", "集团")])
+    cases["ppt_paragraph_merge"] = (os.path.join(d, "deck.pptx"), len(paras.encode()))
+
     # Word: one long run with an occurrence every 100 characters.
     n = int(2000 * scale) * factor
     text = "".join("公司" + "x" * 98 for _ in range(n))
@@ -134,6 +153,17 @@ def generate(out, factor, scale):
     xlsx(os.path.join(d, "cell.xlsx"), [cell], '<row r="1"><c r="A1" t="s"><v>0</v></c></row>')
     rule_file(os.path.join(d, "rules.xml"), [rule("Excel", "*a*a*a*a*a*a*a*a*a*ab?c", "X")])
     cases["excel_wildcard_cell"] = (os.path.join(d, "cell.xlsx"), n)
+
+    # Excel: rich-text cells of N runs (bold and plain by turns), an occurrence in every run.
+    n = int(1250 * scale) * factor
+    items = ["<si>" + "".join('<r>%s<t>公司x</t></r>' % ("<rPr><b/></rPr>" if k % 2 else "")
+                              for k in range(n)) + "</si>" for _ in range(20)]
+    rows = "".join('<row r="%d"><c r="A%d" t="s"><v>%d</v></c></row>' % (i + 1, i + 1, i)
+                   for i in range(len(items)))
+    d = case_dir(out, "excel_rich_cells")
+    xlsx(os.path.join(d, "rich.xlsx"), [""] * len(items), rows, items)
+    rule_file(os.path.join(d, "rules.xml"), [rule("Excel", "公司", "集团")])
+    cases["excel_rich_cells"] = (os.path.join(d, "rich.xlsx"), sum(len(i.encode()) for i in items))
 
     # Rule import: N rules (each a distinct find text) against a one-paragraph document.
     n = int(12500 * scale) * factor

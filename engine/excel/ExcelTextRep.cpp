@@ -70,7 +70,7 @@ void TExcelTextRep::RestartApp() {
   app_ = std::make_unique<TExcelApp>(false, false);
 }
 
-int TExcelTextRep::Apply(const run::TRules& rules) {
+int TExcelTextRep::Apply(const run::TRules& rules, QString* /*failure*/) {
   bool replaced = false;
   for (const run::TRule& rule : rules)
     if (ApplyRule(rule, *book_)) replaced = true;

@@ -23,7 +23,7 @@ class TExcelTextRep : public run::IDocEngine {  // owns its TExcelApp; one insta
   bool Open(const QString& path, QString* error) override;
   void RestartApp() override;
   // 1 when any rule replaced anything, else 0.
-  int Apply(const run::TRules& rules) override;
+  int Apply(const run::TRules& rules, QString* failure) override;
   bool Save(const QString& target, bool inPlace, QString* error) override;
   void Close() override;
 

@@ -1,5 +1,6 @@
 #include "excel/Workbook.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -773,12 +774,18 @@ std::optional<TWorkbook::Composition> TWorkbook::ComposeReplacement(const CellTe
   const std::vector<Run>& runs = cell.runs;
   const std::vector<std::size_t>& runStart = cell.runStart;
   const std::u32string& shown = cell.shown;
-  auto runAt = [&](std::size_t ch) -> int {
-    if (runs.empty()) return -1;
-    for (std::size_t k = runs.size(); k-- > 0;)
-      if (runStart[k] <= ch && (runs[k].text.size() > 0 || k == 0)) return static_cast<int>(k);
-    return 0;
+  // Runs are found by bisection from a character position, never by walking all of them per
+  // match: a rich cell can hold thousands of runs and as many matches.
+  auto firstRunFrom = [&](std::size_t ch) -> std::size_t {
+    auto after = std::upper_bound(runStart.begin(), runStart.end(), ch);
+    return after == runStart.begin() ? 0 : static_cast<std::size_t>(after - runStart.begin() - 1);
   };
+  // The run a replacement at `ch` takes its font from: the last run with text starting at or
+  // before it (the first run when none has text).
+  std::vector<int> holder(runs.size());
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    holder[k] = k == 0 || !runs[k].text.empty() ? static_cast<int>(k) : holder[k - 1];
+  auto runAt = [&](std::size_t ch) -> int { return runs.empty() ? -1 : holder[firstRunFrom(ch)]; };
 
   // With a find format, a match counts only where every run it touches has that font.
   std::function<bool(std::size_t, std::size_t)> accept;
@@ -791,7 +798,7 @@ std::optional<TWorkbook::Composition> TWorkbook::ComposeReplacement(const CellTe
       for (const auto& r : runs)
         runFonts.push_back(r.rPr ? styles_->RunFont(ReadFontProps(r.rPr), cellFont) : cellFont);
       accept = [&](std::size_t b, std::size_t e) {
-        for (std::size_t k = 0; k < runs.size(); ++k) {
+        for (std::size_t k = firstRunFrom(b); k < runs.size() && runStart[k] < e; ++k) {
           std::size_t rb = runStart[k], re = rb + runs[k].text.size();
           if (re <= b || rb >= e) continue;
           if (!FontMatches(runFonts[k], *spec.findFormat)) return false;
@@ -811,7 +818,7 @@ std::optional<TWorkbook::Composition> TWorkbook::ComposeReplacement(const CellTe
       out.pieces.push_back({shown.substr(from, to - from), -1, false});
       return;
     }
-    for (std::size_t k = 0; k < runs.size(); ++k) {
+    for (std::size_t k = firstRunFrom(from); k < runs.size() && runStart[k] < to; ++k) {
       std::size_t rb = runStart[k], re = rb + runs[k].text.size();
       std::size_t b = std::max(rb, from), e = std::min(re, to);
       if (b < e) out.pieces.push_back({shown.substr(b, e - b), static_cast<int>(k), false});

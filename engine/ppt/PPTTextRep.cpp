@@ -30,7 +30,7 @@ void TPPTTextRep::RestartApp() {
   app_ = std::make_unique<TPPTApp>(false, false);
 }
 
-int TPPTTextRep::Apply(const run::TRules& rules) {
+int TPPTTextRep::Apply(const run::TRules& rules, QString* /*failure*/) {
   int total = 0;
   for (const run::TRule& rule : rules) {
     if (!rule.Active()) continue;

@@ -23,7 +23,7 @@ class TPPTTextRep : public run::IDocEngine {  // owns its TPPTApp; one instance 
   bool Ready() const override { return app_ != nullptr; }
   bool Open(const QString& path, QString* error) override;
   void RestartApp() override;
-  int Apply(const run::TRules& rules) override;
+  int Apply(const run::TRules& rules, QString* failure) override;
   bool Save(const QString& target, bool inPlace, QString* error) override;
   void Close() override;
 

@@ -80,6 +80,19 @@ void FieldToRun(pugi::xml_node field) {
   if (pugi::xml_node pPr = Child(field, "pPr")) field.remove_child(pPr);
 }
 
+// A paragraph's properties come first among its children and its end properties last (the order
+// DrawingML prescribes): looking only there keeps an edit in a long paragraph from walking it.
+pugi::xml_node ParaProps(pugi::xml_node para) {
+  const pugi::xml_node first = xml::FirstElement(para);
+  return first && Is(first, "pPr") ? first : pugi::xml_node();
+}
+
+pugi::xml_node EndParaProps(pugi::xml_node para) {
+  for (pugi::xml_node c = para.last_child(); c; c = c.previous_sibling())
+    if (c.type() == pugi::node_element) return Is(c, "endParaRPr") ? c : pugi::xml_node();
+  return {};
+}
+
 bool IsWordChar(QChar c) {
   return c.isLetterOrNumber() && !IsEastAsian(c);
 }
@@ -136,7 +149,7 @@ void TextBody::ScanStep(QString* text) {
     open_ = TextPara{};
     open_.node = nextPara_;
     open_.start = scanPos_;
-    open_.level = std::clamp(xml::Attr(Child(nextPara_, "pPr"), "lvl").as_int(), 0, 8);
+    open_.level = std::clamp(xml::Attr(ParaProps(nextPara_), "lvl").as_int(), 0, 8);
     nextChild_ = nextPara_.first_child();
     isOpen_ = true;
     return;
@@ -181,10 +194,12 @@ void TextBody::ScanAll() {
   while (!scanDone_) ScanStep(nullptr);
 }
 
-void TextBody::RestartScanAt(int para, pugi::xml_node after, int pos) {
+void TextBody::RestartScanAt(int para, pugi::xml_node paraNode, pugi::xml_node after, int pos) {
   // Paragraph `para` up to `after` (its start without it) and everything before it are unchanged;
-  // the items after that point were all scanned by this edit, so cutting them is cheap.
-  const TextPara kept = ParaRef(para);
+  // the items after that point were all scanned by this edit, so cutting them is cheap. The
+  // paragraph's start may have moved into a new element (`paraNode`).
+  TextPara kept = ParaRef(para);
+  kept.node = paraNode;
   while (!items_.empty() && items_.back().para >= para && items_.back().node != after)
     items_.pop_back();
   paras_.resize(static_cast<std::size_t>(para));
@@ -375,7 +390,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
       }
     }
   }
-  if (!templateNode) templateNode = Child(paraNode, "endParaRPr");
+  if (!templateNode) templateNode = EndParaProps(paraNode);
   pugi::xml_document templateHolder;
   if (templateNode) {
     pugi::xml_node copy = templateHolder.append_copy(templateNode);
@@ -391,7 +406,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
   for (int k = lastPara - 1; k >= firstPara; --k) {
     if (ParaRef(k).end < start || ParaRef(k).end >= end) continue;
     pugi::xml_node p = ParaRef(k).node, q = ParaRef(k + 1).node;
-    pugi::xml_node endProps = Child(p, "endParaRPr");
+    pugi::xml_node endProps = EndParaProps(p);
     for (pugi::xml_node c = q.first_child(); c;) {
       pugi::xml_node next = c.next_sibling();
       if (!Is(c, "pPr") && !Is(c, "endParaRPr")) {
@@ -413,7 +428,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
     pugi::xml_node n;
     if (after) {
       n = para.insert_child_after(name.c_str(), after);
-    } else if (pugi::xml_node pPr = Child(para, "pPr")) {
+    } else if (pugi::xml_node pPr = ParaProps(para)) {
       n = para.insert_child_after(name.c_str(), pPr);
     } else {
       n = para.prepend_child(name.c_str());
@@ -422,6 +437,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
     after = n;
     return n;
   };
+  pugi::xml_node firstHead;  // where the first paragraph's start went when the text splits it
   QString piece;
   auto flush = [&]() {
     if (piece.isEmpty()) return;
@@ -437,24 +453,26 @@ void TextBody::SetText(int start, int length, const QString& text) {
     } else if (c == QChar('\r') || c == QChar('\n')) {
       flush();
       if (c == QChar('\r') && i + 1 < text.size() && text[i + 1] == QChar('\n')) ++i;
-      // A new paragraph with the same paragraph properties takes what followed the insertion.
-      pugi::xml_node next = para.parent().insert_child_after((prefix + "p").c_str(), para);
-      if (pugi::xml_node pPr = Child(para, "pPr")) next.append_copy(pPr);
-      pugi::xml_node from = after ? after.next_sibling() : pugi::xml_node();
-      if (!after) {
-        pugi::xml_node pPr = Child(para, "pPr");
-        from = pPr ? pPr.next_sibling() : para.first_child();
+      // A new paragraph with the same paragraph properties, put before this one, takes what
+      // precedes the insertion point; what follows stays where it is. Replacing occurrence after
+      // occurrence along one long paragraph so moves only the text between them, never the rest
+      // of the paragraph again and again.
+      pugi::xml_node head = para.parent().insert_child_before((prefix + "p").c_str(), para);
+      pugi::xml_node pPr = ParaProps(para);
+      if (pPr) head.append_copy(pPr);
+      if (after) {
+        for (pugi::xml_node from = pPr ? pPr.next_sibling() : para.first_child(); from;) {
+          const pugi::xml_node following = from.next_sibling();
+          head.append_move(from);
+          if (from == after) break;
+          from = following;
+        }
       }
-      while (from) {
-        pugi::xml_node following = from.next_sibling();
-        next.append_move(from);
-        from = following;
-      }
-      if (templateHolder.first_child() && !Child(para, "endParaRPr")) {
-        pugi::xml_node endProps = para.append_copy(templateHolder.first_child());
+      if (templateHolder.first_child()) {
+        pugi::xml_node endProps = head.append_copy(templateHolder.first_child());
         endProps.set_name((prefix + "endParaRPr").c_str());
       }
-      para = next;
+      if (!firstHead) firstHead = head;
       after = pugi::xml_node();
     } else {
       piece.append(c);
@@ -462,7 +480,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
   }
   flush();
   text_.Replace(start, length, ViewOf(text));
-  RestartScanAt(firstPara, before, start);
+  RestartScanAt(firstPara, firstHead ? firstHead : paraNode, before, start);
   changed_();
 }
 

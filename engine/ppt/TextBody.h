@@ -70,7 +70,7 @@ class TextBody {
   void ScanStep(QString* text);
   void ScanTo(int pos);  // until every item starting at or before `pos` is known
   void ScanAll();
-  void RestartScanAt(int para, pugi::xml_node after, int pos);
+  void RestartScanAt(int para, pugi::xml_node paraNode, pugi::xml_node after, int pos);
   std::size_t FirstItemEndingAfter(int pos) const;
   const TextPara& ParaRef(int index) const;
   bool SplitAt(int pos);  // true when an item was split

@@ -55,7 +55,14 @@ void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
     engine.Close();
     return;
   }
-  const int count = engine.Apply(job.rules ? *job.rules : TRules());
+  QString failure;
+  const int count = engine.Apply(job.rules ? *job.rules : TRules(), &failure);
+  if (!failure.isEmpty()) {
+    engine.Close();
+    Fail(out, TStatus::Failed, traits.failedStatus ? "失败" : nullptr, "[失败] 未知错误: %s", path,
+         failure);
+    return;
+  }
   const bool inPlace = SamePath(target.path, path);
   bool save = true;
   switch (traits.saveWhen) {

@@ -66,8 +66,10 @@ class IDocEngine {
   virtual bool Open(const QString& path, QString* error) = 0;
   // Replaces the application after it went away (an open error beginning with "rpc").
   virtual void RestartApp() = 0;
-  // Applies the rules in order to the open document; the number of replacements.
-  virtual int Apply(const TRules& rules) = 0;
+  // Applies the rules in order to the open document; the number of replacements. `failure` is
+  // set when a rule could not be carried out (a search that ran out of steps): the document is
+  // then closed unsaved and the file fails with that reason.
+  virtual int Apply(const TRules& rules, QString* failure) = 0;
   // Writes the open document to `target` (`inPlace`: the source itself); false with an error text.
   virtual bool Save(const QString& target, bool inPlace, QString* error) = 0;
   // Closes the open document without saving; nothing when none is open.

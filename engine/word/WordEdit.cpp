@@ -289,21 +289,18 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
     QString repl;
   };
   std::vector<TMatch> matches;
-  const QRegularExpression& re = job.pattern->Regex();
   const int len = static_cast<int>(seg.text.size());
+  job.budget->Grant(len);
   int pos = 0;
+  TFoundMatch m;
   while (pos < len) {
-    // The text comes from QString::fromUtf8 and is valid UTF-16; checking it again at every
-    // offset would make long stories quadratic.
-    QRegularExpressionMatch m = re.match(seg.text, pos, QRegularExpression::NormalMatch,
-                                         QRegularExpression::DontCheckSubjectStringMatchOption);
-    if (!m.isValid()) {
-      // The step budget ran out: nothing of this segment is changed.
+    const TMatcher::TResult found = job.pattern->Search(seg.text, pos, *job.budget, m);
+    if (found == TMatcher::TResult::OutOfSteps) {
       if (error) *error = job.pattern->StepBudgetError();
       return 0;
     }
-    if (!m.hasMatch()) break;
-    int s = static_cast<int>(m.capturedStart()), e = static_cast<int>(m.capturedEnd());
+    if (found == TMatcher::TResult::NotFound) break;
+    int s = static_cast<int>(m.Start()), e = static_cast<int>(m.End());
     if (e == s || seg.text.mid(s, e - s).contains(kStoryEnd) ||
         (job.findFormat && !OccurrenceHasFormat(seg, s, e, *job.findFormat, *job.styles))) {
       pos = s + 1;

@@ -17,12 +17,14 @@ struct TReplaceJob {
   const TFontFormat* findFormat = nullptr;
   const TFontFormat* replaceFormat = nullptr;
   TStyleSheet* styles = nullptr;  // needed with a find format
+  TStepBudget* budget = nullptr;  // the find operation's, shared by all its segments
   // Puts an object (a picture) into the new run that stands where the occurrence was.
   std::function<bool(pugi::xml_node run, QString* error)> insertObject;
 };
 
 // Replaces every occurrence in `segment`; the number replaced. On an error (an object that cannot
-// be inserted) it stops and sets `error`; what was replaced before stays counted.
+// be inserted) it stops and sets `error`; what was replaced before stays counted. When the step
+// budget runs out, nothing of the segment is changed and `error` says so.
 int ReplaceInSegment(TSegment& segment, const TReplaceJob& job, QString* error);
 
 }  // namespace word

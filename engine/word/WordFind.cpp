@@ -1,5 +1,6 @@
 #include "word/WordFind.h"
 
+#include <QRegularExpression>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -265,21 +266,20 @@ TFindPattern::TFindPattern(const QString& findText, bool wildcards, bool matchCa
     error_ = Invalid(findText);
     return;
   }
-  QRegularExpression::PatternOptions opts = QRegularExpression::UseUnicodePropertiesOption;
-  if (!matchCase_) opts |= QRegularExpression::CaseInsensitiveOption;
-  // Groups under repetition ("(a@)@") backtrack exponentially; the step budget ends such a search
-  // with a failure (the match comes back invalid) instead of letting it run for hours.
-  regex_.setPattern(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kMatchStepBudget) + *re);
-  regex_.setPatternOptions(opts);
-  if (!regex_.isValid()) {
-    error_ = Invalid(findText);
-    return;
-  }
-  regex_.optimize();
+  // Groups under repetition ("(a@)@") backtrack exponentially, so wildcard searches count their
+  // steps; a literal text compiles to a pattern without nested repetition and is not counted.
+  matcher_ = std::make_unique<TMatcher>(*re, !matchCase_, wildcards_);
+  if (!matcher_->IsValid()) error_ = Invalid(findText);
 }
 
-QString ExpandReplacement(const QString& replacement, const QRegularExpressionMatch& match,
-                          bool wildcards, bool matchCase) {
+TMatcher::TResult TFindPattern::Search(const QString& text, qsizetype from, TStepBudget& budget,
+                                       TFoundMatch& match) const {
+  if (!matcher_ || !matcher_->IsValid()) return TMatcher::TResult::NotFound;
+  return matcher_->Search(text, from, budget, match);
+}
+
+QString ExpandReplacement(const QString& replacement, const TFoundMatch& match, bool wildcards,
+                          bool matchCase) {
   QString out;
   out.reserve(replacement.size());
   const QString& s = replacement;
@@ -288,7 +288,7 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
     if (c == u'\\' && wildcards && i + 1 < s.size()) {
       QChar n = s[i + 1];
       if (n >= u'1' && n <= u'9')
-        out += match.captured(n.digitValue());
+        out += match.Captured(n.digitValue());
       else
         out += n;
       i += 2;
@@ -338,7 +338,7 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
       continue;
     }
     if (k == u'&') {
-      out += match.captured(0);
+      out += match.Captured(0);
       i += 2;
       continue;
     }
@@ -354,7 +354,7 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
     out += c;  // not a code: the caret stands for itself
     ++i;
   }
-  if (!matchCase && !wildcards) return AdaptCase(match.captured(0), out);
+  if (!matchCase && !wildcards) return AdaptCase(match.Captured(0), out);
   return out;
 }
 

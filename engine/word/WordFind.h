@@ -5,9 +5,10 @@
 // The text a pattern runs over uses Word's characters: '\r' paragraph mark, '\t' tab, '\v' manual
 // line break, '\f' page break, 0x0E column break, 0x1E non-breaking hyphen, 0x1F optional hyphen,
 // 0x01 an inline object, 0x07 the end of a cell or story (never matched).
-#include <QRegularExpression>
 #include <QString>
 #include <memory>
+
+#include "word/WordMatcher.h"
 
 namespace word {
 
@@ -15,23 +16,22 @@ inline constexpr QChar kParaMark = u'\r';
 inline constexpr QChar kStoryEnd = QChar(0x07);
 inline constexpr QChar kObjectChar = QChar(0x01);
 
-// Backtracking steps one search of a pattern may take (PCRE2's match limit). Ordinary patterns
-// stay far below it even over a long paragraph.
-inline constexpr int kMatchStepBudget = 10'000'000;
 class TFindPattern {
  public:
   // Compiles `findText`; IsValid() false with Error() for a malformed pattern.
   TFindPattern(const QString& findText, bool wildcards, bool matchCase);
   bool IsValid() const { return error_.isEmpty(); }
   const QString& Error() const { return error_; }
-  const QRegularExpression& Regex() const { return regex_; }
+  // The first occurrence at or after `from`; wildcard patterns charge their steps to `budget`.
+  TMatcher::TResult Search(const QString& text, qsizetype from, TStepBudget& budget,
+                           TFoundMatch& match) const;
   bool Wildcards() const { return wildcards_; }
   bool MatchCase() const { return matchCase_; }
-  // The error of a search that used up the step budget (its match came back invalid).
+  // The error of a find operation that used up its step budget.
   QString StepBudgetError() const;
 
  private:
-  QRegularExpression regex_;
+  std::unique_ptr<TMatcher> matcher_;
   QString findText_;
   QString error_;
   bool wildcards_;
@@ -47,8 +47,8 @@ std::shared_ptr<const TFindPattern> CachedPattern(const QString& findText, bool 
 
 // The text that replaces one occurrence: codes expanded (^p ^t ^l ^m ^n ^^ ^s ^~ ^- ^& ^nnn and,
 // with wildcards, \1..\9), then given the case pattern of the found text when case is not matched.
-QString ExpandReplacement(const QString& replacement, const QRegularExpressionMatch& match,
-                          bool wildcards, bool matchCase);
+QString ExpandReplacement(const QString& replacement, const TFoundMatch& match, bool wildcards,
+                          bool matchCase);
 
 // Word's case adaptation: all capitals found -> replacement in capitals; capitalised found ->
 // first letter of the replacement capitalised.

@@ -192,7 +192,7 @@ std::vector<TWordModel::TContainer> TWordModel::Containers(const TStoryRef& stor
 
 int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, const QString& newText,
                         const TFontFormat* findFormat, const TFontFormat* replaceFormat,
-                        const TPicture* picture, QString* error) {
+                        const TPicture* picture, TStepBudget& budget, QString* error) {
   if (!pattern.IsValid()) {
     if (error) *error = pattern.Error();
     return 0;
@@ -208,6 +208,7 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
     job.findFormat = findFormat;
     job.replaceFormat = replaceFormat;
     job.styles = styles_.get();
+    job.budget = &budget;
     if (picture) {
       const std::string part = c.part;
       job.insertObject = [this, part, picture](pugi::xml_node run, QString* err) {

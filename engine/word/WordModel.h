@@ -46,10 +46,11 @@ class TWordModel {
   int PageCount();
 
   // Replaces every occurrence in `story`; `picture` set means a picture replaces each occurrence.
-  // Returns the count; `error` is set when the operation failed part-way.
+  // Returns the count; `error` is set when the operation failed part-way. Wildcard searches
+  // charge their steps to `budget`, which may span several calls of one find operation.
   int Replace(const TStoryRef& story, const TFindPattern& pattern, const QString& newText,
               const TFontFormat* findFormat, const TFontFormat* replaceFormat,
-              const TPicture* picture, QString* error);
+              const TPicture* picture, TStepBudget& budget, QString* error);
 
   bool Save(const QString& target, QString* error);
 

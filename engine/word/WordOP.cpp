@@ -194,7 +194,7 @@ int TWordDoc::ReplaceText(const QString& FindText, const QString& NewText,
     std::optional<word::TFontFormat> find = FormatOf(FindFormat), repl = FormatOf(ReplaceFormat);
     QString error;
     count = Model().Replace(selection_, *pattern, NewText, find ? &*find : nullptr,
-                            repl ? &*repl : nullptr, nullptr, &error);
+                            repl ? &*repl : nullptr, nullptr, findBudget_, &error);
     if (!error.isEmpty()) errMsg_ = error;
   } catch (const std::exception& e) {
     errMsg_ = ErrorText(e);
@@ -214,7 +214,7 @@ int TWordDoc::ReplaceWithPicture(const QString& FindText, const QString& Picture
     const auto pattern = word::CachedPattern(FindText, Wildcards, MatchCase);
     std::optional<word::TFontFormat> find = FormatOf(FindFormat);
     count = Model().Replace(selection_, *pattern, QString(), find ? &*find : nullptr, nullptr,
-                            &*picture, &error);
+                            &*picture, findBudget_, &error);
     if (!error.isEmpty()) errMsg_ = error;
   } catch (const std::exception& e) {
     errMsg_ = ErrorText(e);

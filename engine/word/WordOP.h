@@ -91,6 +91,14 @@ class TWordDoc {
   int HeaderShapeCount();
   std::unique_ptr<TWordShape> HeaderShapeItem(int k);
 
+  // Starts a find operation: the ReplaceText and ReplaceWithPicture calls until the next start
+  // (or, without one, since the document opened) share one step budget.
+  void StartFindOperation(word::TStepLimits limits = word::kFindStepLimits) {
+    findBudget_ = word::TStepBudget(limits);
+  }
+  // Whether the find operation ran out of steps; ErrMsg says which search did.
+  bool FindStepsExhausted() const { return findBudget_.Exhausted(); }
+
   const QString& ErrMsg() const { return errMsg_; }
   // How the legacy converter ran for this document when that deserves a log line (a fallback).
   const QStringList& Notices() const { return notices_; }
@@ -112,6 +120,7 @@ class TWordDoc {
   bool readOnly_ = false;
   QString errMsg_;
   word::TStoryRef selection_;
+  word::TStepBudget findBudget_;
 };
 
 class TWordShape {

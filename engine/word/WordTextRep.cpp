@@ -45,23 +45,33 @@ void TWordTextRep::RestartApp() {
   NewApp();
 }
 
-int TWordTextRep::Apply(const run::TRules& rules) {
+int TWordTextRep::Apply(const run::TRules& rules, QString* failure) {
   doc_->SetSelectionRange(0, 0);
   int count = 0;
-  for (const run::TRule& rule : rules) count += ApplyRule(rule);
+  for (const run::TRule& rule : rules) {
+    count += ApplyRule(rule, failure);
+    if (!failure->isEmpty()) break;
+  }
   return count;
 }
 
-int TWordTextRep::ApplyRule(const run::TRule& rule) {
+int TWordTextRep::ApplyRule(const run::TRule& rule, QString* failure) {
   if (!rule.Active()) return 0;
   // A picture rule whose picture is missing is skipped without a word.
   if (rule.picture && !QFileInfo(rule.picturePath).isFile()) return 0;
   TWordDoc& doc = *doc_;
+  // All the passes of one rule are one find operation with one step budget; once it is used up
+  // the remaining passes do nothing and the rule fails.
+  doc.StartFindOperation(findSteps_);
   auto pass = [&] {
-    return rule.picture ? doc.ReplaceWithPicture(rule.find, rule.picturePath, rule.FindFormat(),
-                                                 rule.wildcards, rule.matchCase)
-                        : doc.ReplaceText(rule.find, rule.replacement, rule.ReplaceFormat(),
-                                          rule.FindFormat(), rule.wildcards, rule.matchCase);
+    if (doc.FindStepsExhausted()) return 0;
+    const int n = rule.picture
+                      ? doc.ReplaceWithPicture(rule.find, rule.picturePath, rule.FindFormat(),
+                                               rule.wildcards, rule.matchCase)
+                      : doc.ReplaceText(rule.find, rule.replacement, rule.ReplaceFormat(),
+                                        rule.FindFormat(), rule.wildcards, rule.matchCase);
+    if (doc.FindStepsExhausted() && failure->isEmpty()) *failure = doc.ErrMsg();
+    return n;
   };
 
   int count = 0;

@@ -5,6 +5,7 @@
 
 #include "rules/InspModel.h"
 #include "run/FileRun.h"
+#include "word/WordMatcher.h"
 
 class TWordApp;
 class TWordDoc;
@@ -17,18 +18,21 @@ class TWordTextRep : public run::IDocEngine {  // owns its TWordApp; one instanc
   TWordTextRep& operator=(const TWordTextRep&) = delete;
 
   TWordApp* App() const { return app_.get(); }
+  // What one rule's searches over a document may spend (tests set small limits).
+  void SetFindStepLimits(word::TStepLimits limits) { findSteps_ = limits; }
 
   const run::TKindTraits& Traits() const override;
   bool Open(const QString& path, QString* error) override;
   void RestartApp() override;
-  int Apply(const run::TRules& rules) override;
+  int Apply(const run::TRules& rules, QString* failure) override;
   bool Save(const QString& target, bool inPlace, QString* error) override;
   void Close() override;
 
  private:
   void NewApp();
-  int ApplyRule(const run::TRule& rule);
+  int ApplyRule(const run::TRule& rule, QString* failure);
 
   std::unique_ptr<TWordApp> app_;
   std::unique_ptr<TWordDoc> doc_;
+  word::TStepLimits findSteps_ = word::kFindStepLimits;
 };

@@ -163,6 +163,48 @@ TEST(PptModel, SetTextOverParagraphMarksAndWithNewlines) {
   EXPECT_EQ(p->Model()->Slide(0).texts[0].body->Paras().size(), 2u);
 }
 
+// A replacement holding a paragraph mark splits the paragraph at every occurrence: each piece
+// keeps the paragraph's properties and the run formatting, the end of the paragraph keeps its own
+// end properties, and the text reads the same after saving.
+TEST(PptModel, ReplacementWithParagraphMarksSplitsOneParagraphManyTimes) {
+  QTemporaryDir dir;
+  TPPTApp app;
+  constexpr int kOccurrences = 500;
+  std::string text;
+  QString expected;
+  for (int i = 0; i < kOccurrences; ++i) {
+    text += std::to_string(i) + "公司";
+    expected += QString::number(i) + QStringLiteral("集团\r");
+  }
+  Deck deck;
+  deck.slides.push_back(TextBox(2, Para(TextRun(text, " b=\"1\"") + TextRun("尾", " i=\"1\"") +
+                                            "<a:endParaRPr lang=\"en-US\" sz=\"900\"/>",
+                                        "<a:pPr lvl=\"1\" algn=\"ctr\"/>")));
+  expected += QStringLiteral("尾");
+  auto p = OpenDeck(app, dir, deck);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->ReplaceAll("公司", QStringLiteral("集团\r"), false, false, false, nullptr, nullptr),
+            kOccurrences);
+  EXPECT_EQ(ShapeText(*p, 0, 0), expected);
+  pugi::xml_node body = p->Model()->Slide(0).texts[0].body->Node();
+  int paras = 0;
+  for (pugi::xml_node para = body.child("a:p"); para; para = para.next_sibling("a:p"), ++paras) {
+    EXPECT_STREQ(para.child("a:pPr").attribute("algn").value(), "ctr") << paras;
+    EXPECT_EQ(para.first_child(), para.child("a:pPr")) << paras;
+    EXPECT_EQ(para.last_child(), para.child("a:endParaRPr")) << paras;
+    const bool last = !para.next_sibling("a:p");
+    EXPECT_STREQ(para.child("a:endParaRPr").attribute("sz").value(), last ? "900" : "") << paras;
+    for (pugi::xml_node r = para.child("a:r"); r; r = r.next_sibling("a:r"))
+      EXPECT_STREQ(r.child("a:rPr").attribute(last ? "i" : "b").value(), "1") << paras;
+  }
+  EXPECT_EQ(paras, kOccurrences + 1);
+  const QString out = dir.filePath("split.pptx");
+  ASSERT_TRUE(p->SaveAs(out));
+  std::unique_ptr<TPPTPresent> again(app.OpenPresentation(out, true));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ShapeText(*again, 0, 0), expected);
+}
+
 TEST(PptModel, FieldCutByAReplacementBecomesText) {
   QTemporaryDir dir;
   TPPTApp app;

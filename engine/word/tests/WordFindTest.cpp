@@ -1,9 +1,32 @@
 // Word's find language on plain strings: the compiled pattern and the replacement text.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "word/WordFind.h"
 
 namespace {
+
+// Every occurrence from the start, as a replace-all takes them.
+QStringList AllMatches(const word::TFindPattern& p, const QString& text) {
+  QStringList got;
+  word::TStepBudget budget;
+  word::TFoundMatch m;
+  for (qsizetype pos = 0;
+       pos <= text.size() && p.Search(text, pos, budget, m) == word::TMatcher::TResult::Found;) {
+    got << m.Captured();
+    pos = m.End() > m.Start() ? m.End() : m.Start() + 1;
+  }
+  return got;
+}
+
+// The first occurrence, for the replacement tests.
+word::TFoundMatch FirstMatch(const word::TFindPattern& p, const QString& text) {
+  word::TStepBudget budget;
+  word::TFoundMatch m;
+  p.Search(text, 0, budget, m);
+  return m;
+}
 
 struct FindCase {
   const char* name;
@@ -47,10 +70,7 @@ TEST_P(FindTable, MatchesAsWord) {
   const FindCase& c = GetParam();
   word::TFindPattern p(c.find, c.wildcards, c.matchCase);
   ASSERT_TRUE(p.IsValid()) << p.Error().toStdString();
-  QStringList got;
-  auto it = p.Regex().globalMatch(c.text);
-  while (it.hasNext()) got << it.next().captured(0);
-  EXPECT_EQ(got, c.matches);
+  EXPECT_EQ(AllMatches(p, c.text), c.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindTable, ::testing::ValuesIn(kFind),
@@ -61,12 +81,38 @@ TEST(FindPattern, StepBudgetEndsExponentialBacktracking) {
   word::TFindPattern p("(a@)@b", true, true);
   ASSERT_TRUE(p.IsValid());
   // A "b" after the run of a's keeps the engine from giving up early for want of one.
-  const QRegularExpressionMatch m = p.Regex().match(QString(40, u'a') + QStringLiteral("cb"));
-  EXPECT_FALSE(m.isValid());
-  EXPECT_FALSE(m.hasMatch());
+  word::TStepBudget budget;
+  word::TFoundMatch m;
+  EXPECT_EQ(p.Search(QString(40, u'a') + QStringLiteral("cb"), 0, budget, m),
+            word::TMatcher::TResult::OutOfSteps);
+  EXPECT_TRUE(budget.Exhausted());
   EXPECT_NE(p.StepBudgetError().indexOf(QStringLiteral("(a@)@b")), -1);
   // The same pattern on a text it matches stays an ordinary match.
-  EXPECT_EQ(p.Regex().match(QStringLiteral("xaab")).captured(0), QStringLiteral("aab"));
+  EXPECT_EQ(FirstMatch(p, QStringLiteral("xaab")).Captured(), QStringLiteral("aab"));
+}
+
+// The budget belongs to the whole find operation: many searches that each stay far below it
+// together use it up, and every search after that fails at once.
+TEST(FindPattern, StepBudgetSpansTheWholeOperation) {
+  word::TFindPattern p("(a@)@b", true, true);
+  const QString paragraph = QString(12, u'a') + QStringLiteral("cb");  // about 2^12 steps
+  const word::TStepLimits limits{200'000, 10};
+  word::TFoundMatch m;
+  {
+    word::TStepBudget one(limits);
+    one.Grant(paragraph.size());
+    EXPECT_EQ(p.Search(paragraph, 0, one, m), word::TMatcher::TResult::NotFound);
+  }
+  word::TStepBudget budget(limits);
+  int searched = 0;
+  for (; searched < 1000; ++searched) {
+    budget.Grant(paragraph.size());
+    if (p.Search(paragraph, 0, budget, m) != word::TMatcher::TResult::NotFound) break;
+  }
+  EXPECT_TRUE(budget.Exhausted());
+  EXPECT_GT(searched, 1);
+  EXPECT_LT(searched, 1000);
+  EXPECT_EQ(p.Search(QStringLiteral("ab"), 0, budget, m), word::TMatcher::TResult::OutOfSteps);
 }
 
 TEST(FindPattern, MalformedPatternsAreRejected) {
@@ -86,22 +132,18 @@ TEST(FindPattern, CachedPatternOutlivesTheCacheBeingEmptied) {
     ASSERT_TRUE(other->IsValid());
   }
   ASSERT_TRUE(held->IsValid());
-  const QRegularExpressionMatch m = held->Regex().match("a Needle7 b");
-  ASSERT_TRUE(m.hasMatch());
-  EXPECT_EQ(m.captured(), "Needle7");
-  EXPECT_EQ(held->Regex().pattern(),
-            word::TFindPattern("needle^#", false, false).Regex().pattern());
+  EXPECT_EQ(AllMatches(*held, "a Needle7 b needle8"), QStringList({"Needle7", "needle8"}));
 }
 
 TEST(Replacement, CodesAndCaseAdaptation) {
   word::TFindPattern p("(b)(c)", true, false);
-  auto m = p.Regex().match("abcd");
+  const word::TFoundMatch m = FirstMatch(p, "abcd");
   EXPECT_EQ(word::ExpandReplacement("\\2\\1^&^t^p^^", m, true, true), "cbbc\t\r^");
   word::TFindPattern lit("hello", false, false);
-  EXPECT_EQ(word::ExpandReplacement("bye", lit.Regex().match("HELLO"), false, false), "BYE");
-  EXPECT_EQ(word::ExpandReplacement("bye", lit.Regex().match("Hello"), false, false), "Bye");
-  EXPECT_EQ(word::ExpandReplacement("bye", lit.Regex().match("hEllo"), false, false), "bye");
-  EXPECT_EQ(word::ExpandReplacement("bye", lit.Regex().match("HELLO"), false, true), "bye");
+  EXPECT_EQ(word::ExpandReplacement("bye", FirstMatch(lit, "HELLO"), false, false), "BYE");
+  EXPECT_EQ(word::ExpandReplacement("bye", FirstMatch(lit, "Hello"), false, false), "Bye");
+  EXPECT_EQ(word::ExpandReplacement("bye", FirstMatch(lit, "hEllo"), false, false), "bye");
+  EXPECT_EQ(word::ExpandReplacement("bye", FirstMatch(lit, "HELLO"), false, true), "bye");
   EXPECT_EQ(word::AdaptCase("A", "bc"), "Bc");
   EXPECT_EQ(word::AdaptCase("公司", "bc"), "bc");
 }

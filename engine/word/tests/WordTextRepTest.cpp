@@ -8,6 +8,7 @@
 
 #include "WordFixture.h"
 #include "rules/InspModel.h"
+#include "word/WordFind.h"
 #include "word/WordTextRep.h"
 
 using namespace wordtest;
@@ -26,6 +27,11 @@ void Check(rules::TInspModel& rule, const QString& parent, const QString& captio
   rules::TInspItem* item = rules::FindItem(rule, parent, caption);
   ASSERT_TRUE(item) << caption.toStdString();
   item->SetChecked(on);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct Outcome {
@@ -177,6 +183,57 @@ TEST_F(TextRepTest, TargetThatCannotBeReplaced) {
   EXPECT_EQ(Status(o), "保存失败");
   EXPECT_EQ(o.lines, QStringList{"[失败] 保存失败: " + path});
   EXPECT_TRUE(QFileInfo(out + "/f.docx").isDir());
+}
+
+// One rule's searches over the whole document share one step budget: a wildcard pattern that
+// backtracks a little in every paragraph fails the file once the paragraphs of all its stories
+// together use the budget up, though each story alone stays within it. The file stays as it was,
+// also where an earlier rule had replaced something.
+TEST_F(TextRepTest, WildcardStepBudgetBoundsTheWholeRule) {
+  const QString backtracking = QString(12, u'a') + "cb";  // "(a@)@b" tries about 2^12 ways
+  word::TStepBudget probe(word::TStepLimits{1'000'000'000, 0});
+  word::TFoundMatch m;
+  ASSERT_EQ(word::TFindPattern("(a@)@b", true, true).Search(backtracking, 0, probe, m),
+            word::TMatcher::TResult::NotFound);
+  const std::int64_t perParagraph = 1'000'000'000 - probe.Left();
+  ASSERT_GT(perParagraph, 1000);
+
+  TDocSpec s;
+  s.body = P("Acme");
+  s.headers = {""};
+  for (int i = 0; i < 20; ++i) {
+    s.body += P(backtracking.toStdString());
+    s.headers[0] += P(backtracking.toStdString());
+  }
+  engine_.SetFindStepLimits({perParagraph * 30, 0});
+  auto wild = [](bool headers) {
+    auto rule = WordRule("(a@)@b", "x", headers);
+    Check(*rule, "", "含通配符", true);
+    return rule;
+  };
+  struct Case {
+    bool headers;
+    run::TStatus status;
+  };
+  for (Case c : {Case{false, run::TStatus::Done}, Case{true, run::TStatus::Failed}}) {
+    const QString path = Doc("budget.docx", s);
+    const QByteArray before = ReadAll(path);
+    const run::TRules rules =
+        run::ReadRules(rules::TRuleKind::Word, {WordRule("Acme", "Globex"), wild(c.headers)});
+    run::TFileJob job;
+    job.path = path;
+    job.rules = &rules;
+    const run::TOutcome out = run::ProcessFile(engine_, job);
+    EXPECT_EQ(out.status, c.status) << c.headers;
+    if (c.status == run::TStatus::Done) {
+      EXPECT_EQ(out.count, 1);
+      continue;
+    }
+    EXPECT_EQ(out.result.value("状态", std::string()), "失败");
+    EXPECT_EQ(out.LogLine(), "[失败] 未知错误: " + path);
+    EXPECT_NE(out.reason.indexOf(QStringLiteral("过于复杂")), -1) << out.reason.toStdString();
+    EXPECT_EQ(ReadAll(path), before);
+  }
 }
 
 TEST_F(TextRepTest, ScopesSelectStories) {
