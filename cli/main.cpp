@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 
 #include "CliOptions.h"
@@ -12,6 +13,7 @@
 #include "batch/FileCollect.h"
 #include "batch/FileProcessor.h"
 #include "batch/RuleSet.h"
+#include "batch/StopSignal.h"
 #include "legacy/OfficeBridge.h"
 #include "package/MemoryBudget.h"
 #include "run/FileMask.h"
@@ -58,7 +60,9 @@ class Progress {
 }  // namespace
 
 int main(int argc, char** argv) {
+  batch::InstallStopSignals();  // before any file is touched or any converter started
   QCoreApplication app(argc, argv);
+  legacy::RemoveLeftoversOfDeadRuns();  // what killed runs could not remove
   cli::TCliOptions options;
   QString error;
   if (!cli::ParseArguments(app.arguments().mid(1), &options, &error)) return UsageError(error);
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
   Progress progress(static_cast<int>(items.size()));
   bool anyFailed = false;
   progress.Draw(0);
-  batch::RunBatch(
+  const int leftOut = batch::RunBatch(
       items, batch::GroupDependentFiles(files, targets), jobs,
       [&] { return std::make_unique<batch::TFileProcessor>(rules, &saveOptions); },
       [&](int index, const run::TOutcome& outcome) {
@@ -131,7 +135,15 @@ int main(int argc, char** argv) {
           Print(stderr, QStringLiteral("textswap: %1：%2\n").arg(path, outcome.note));
         anyFailed = anyFailed || !outcome.Succeeded();
         progress.Draw(index + 1);
-      });
+      },
+      batch::StopRequested);
   progress.Clear();
+  if (const int signal = batch::StopSignal()) {
+    legacy::ShutdownOffices();  // the converters go, and with them their folders
+    Print(stderr, QStringLiteral("textswap: 收到 %1，已中断：%2 个文件未处理\n")
+                      .arg(signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"))
+                      .arg(leftOut));
+    return batch::ExitStatusForSignal(signal);
+  }
   return anyFailed ? kSomeFailed : kAllSucceeded;
 }
