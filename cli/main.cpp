@@ -1,19 +1,23 @@
 // textswap: replaces text in batches of Office documents from the command line, with the rule
 // files of the rule editor and the same engines as the program's window.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 
 #include "CliOptions.h"
 #include "batch/BatchRun.h"
 #include "batch/FileCollect.h"
 #include "batch/FileProcessor.h"
+#include "batch/PrintableName.h"
 #include "batch/RuleSet.h"
+#include "batch/StopSignal.h"
 #include "legacy/OfficeBridge.h"
 #include "package/MemoryBudget.h"
+#include "package/NativeName.h"
 #include "run/FileMask.h"
 #include "run/OutputPlan.h"
 
@@ -55,13 +59,23 @@ class Progress {
   bool drawn_ = false;
 };
 
+// The arguments as the file system's names: bytes that are not UTF-8 kept (pkg::DecodeName),
+// where QCoreApplication::arguments() would turn them into U+FFFD.
+QStringList Arguments(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << pkg::DecodeName(QByteArray(argv[i]));
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  batch::InstallStopSignals();  // before any file is touched or any converter started
   QCoreApplication app(argc, argv);
+  legacy::RemoveLeftoversOfDeadRuns();  // what killed runs could not remove
   cli::TCliOptions options;
   QString error;
-  if (!cli::ParseArguments(app.arguments().mid(1), &options, &error)) return UsageError(error);
+  if (!cli::ParseArguments(Arguments(argc, argv), &options, &error)) return UsageError(error);
   if (options.help) {
     Print(stdout, cli::HelpText());
     return kAllSucceeded;
@@ -83,7 +97,14 @@ int main(int argc, char** argv) {
       options.masks.isEmpty() ? run::DefaultMasks() : run::SplitMasks(options.masks.join(u';'));
   const batch::TCollected collected = batch::CollectFiles(options.paths, masks, options.recursive);
   for (const QString& path : collected.skipped)
-    Print(stderr, QStringLiteral("textswap: 跳过（不在 -m 指定的文件类型中）：%1\n").arg(path));
+    Print(stderr, QStringLiteral("textswap: 跳过（不在 -m 指定的文件类型中）：%1\n")
+                      .arg(batch::PrintableName(path)));
+  for (const batch::TRefused& refused : collected.refused) {
+    Print(stdout, batch::PrintableLine(refused.logFormat, {refused.path}) + u'\n');
+    Print(stderr, QStringLiteral("textswap: %1：%2\n")
+                      .arg(batch::PrintableName(refused.path), refused.reason));
+  }
+  bool anyFailed = !collected.refused.empty();
 
   // Every output of the run gets its own path: sub-folders of a walked folder are kept under the
   // output folder, and names that still meet are numbered.
@@ -92,8 +113,9 @@ int main(int argc, char** argv) {
   QStringList files, targets;
   for (qsizetype i = 0; i < collected.files.size(); ++i) {
     const QString& path = collected.files[i];
-    if (QFileInfo::exists(path) && !batch::KindOfPath(path)) {
-      Print(stderr, QStringLiteral("textswap: 跳过（不支持的文件类型）：%1\n").arg(path));
+    if (struct stat st{}; pkg::StatName(path, &st) && !batch::KindOfPath(path)) {
+      Print(stderr, QStringLiteral("textswap: 跳过（不支持的文件类型）：%1\n")
+                        .arg(batch::PrintableName(path)));
       continue;
     }
     const run::SaveTarget target = plan.Plan(path, collected.subFolders.value(i));
@@ -103,7 +125,7 @@ int main(int argc, char** argv) {
   }
   if (items.empty()) {
     Print(stderr, QStringLiteral("textswap: 没有要处理的文件\n"));
-    return kAllSucceeded;
+    return anyFailed ? kSomeFailed : kAllSucceeded;
   }
 
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
@@ -111,16 +133,15 @@ int main(int argc, char** argv) {
                                                  : pkg::DefaultFileMemoryBudget(jobs));
   legacy::SetOfficeLimit(jobs);  // one resident LibreOffice per worker at most
   Progress progress(static_cast<int>(items.size()));
-  bool anyFailed = false;
   progress.Draw(0);
-  batch::RunBatch(
+  const int leftOut = batch::RunBatch(
       items, batch::GroupDependentFiles(files, targets), jobs,
       [&] { return std::make_unique<batch::TFileProcessor>(rules, &saveOptions); },
       [&](int index, const run::TOutcome& outcome) {
         progress.Clear();
-        const QString& path = items[static_cast<size_t>(index)].path;
+        const QString path = batch::PrintableName(items[static_cast<size_t>(index)].path);
         if (outcome.HasLine()) {
-          Print(stdout, outcome.LogLine() + u'\n');
+          Print(stdout, batch::PrintableLine(outcome.logFormat, outcome.logArgs) + u'\n');
         } else {
           // Every file of the six types ends with a line; none means no engine could take it.
           Print(stdout, run::FormatLog(QStringLiteral("[失败] 未知错误: %s"), {path}) + u'\n');
@@ -131,7 +152,15 @@ int main(int argc, char** argv) {
           Print(stderr, QStringLiteral("textswap: %1：%2\n").arg(path, outcome.note));
         anyFailed = anyFailed || !outcome.Succeeded();
         progress.Draw(index + 1);
-      });
+      },
+      batch::StopRequested);
   progress.Clear();
+  if (const int signal = batch::StopSignal()) {
+    legacy::ShutdownOffices();  // the converters go, and with them their folders
+    Print(stderr, QStringLiteral("textswap: 收到 %1，已中断：%2 个文件未处理\n")
+                      .arg(signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"))
+                      .arg(leftOut));
+    return batch::ExitStatusForSignal(signal);
+  }
   return anyFailed ? kSomeFailed : kAllSucceeded;
 }

@@ -10,6 +10,8 @@
 #include "FixtureTools.h"
 #include "batch/BatchRun.h"
 #include "batch/FileCollect.h"
+#include "batch/PrintableName.h"
+#include "package/NativeName.h"
 #include "run/FileMask.h"
 
 namespace {
@@ -144,6 +146,34 @@ TEST_F(Collect, NamedFilesKeepOrderMissingStaySkippedAreListed) {
                                  run::DefaultMasks(), false);
   EXPECT_EQ(got.files, QStringList({P("b.docx"), P("missing.xlsx"), P("a.DOCX")}));
   EXPECT_EQ(got.skipped, QStringList({P("notes.txt")}));
+}
+
+// Every byte string survives the trip through a QString, and prints on one line.
+TEST(Names, BytesSurviveTheTripAndPrintOnOneLine) {
+  struct Case {
+    QByteArray bytes;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"plain.docx", "plain.docx"},
+      {"\xe4\xb8\xad\xe6\x96\x87.docx", "中文.docx"},
+      {"\xf0\x9f\x93\x84 emoji", "\xf0\x9f\x93\x84 emoji"},  // a pair of surrogates
+      {"bad\xff\xfe", "bad\\xff\\xfe"},
+      {"cut\xe4\xb8", "cut\\xe4\\xb8"},           // a sequence cut short
+      {"over\xc0\xaf", "over\\xc0\\xaf"},         // an overlong "/"
+      {"sur\xed\xb3\xbf", "sur\\xed\\xb3\\xbf"},  // an encoded surrogate
+      {"a\nb\tc\x01\x7f", "a\\nb\\tc\\x01\\x7f"},
+      {"c1\xc2\x85", "c1\\xc2\\x85"},  // NEL, a line break to some terminals
+  };
+  for (const Case& c : cases) {
+    const QString name = pkg::DecodeName(c.bytes);
+    EXPECT_EQ(pkg::EncodeName(name), c.bytes) << c.printed;
+    const QString printed = batch::PrintableName(name);
+    EXPECT_EQ(printed.toUtf8(), QByteArray(c.printed)) << c.printed;
+    if (QString::fromUtf8(c.bytes).toUtf8() == c.bytes) {  // UTF-8: Qt's conversion agrees
+      EXPECT_EQ(name, QFile::decodeName(c.bytes)) << c.printed;
+    }
+  }
 }
 
 TEST(Grouping, FilesTouchingTheSamePathRunTogetherInOrder) {

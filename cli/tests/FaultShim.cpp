@@ -6,8 +6,11 @@
 //   WB_FAULT_ERRNO  the error the chosen call returns (default EIO)
 //   WB_FAULT_TOUCH  instead of failing, append a byte to this file and let the call go on
 //                   (another program editing the file at that moment)
+//   WB_FAULT_SIGNAL instead of failing, send this signal number to the own process and let the
+//                   call go on (a user pressing Ctrl-C in the middle of that save)
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -55,6 +58,10 @@ bool Chosen(const char* call, const std::string& path, const std::string& other 
       static auto realClose = Next<int (*)(int)>("close");
       realClose(fd);
     }
+    return false;
+  }
+  if (const char* signal = Env("WB_FAULT_SIGNAL")) {
+    kill(getpid(), std::atoi(signal));
     return false;
   }
   const char* code = Env("WB_FAULT_ERRNO");

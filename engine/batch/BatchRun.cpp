@@ -60,10 +60,12 @@ std::vector<std::vector<int>> GroupDependentFiles(const QStringList& sources,
   return groups;
 }
 
-void RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
-              int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome) {
+int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
+             int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome,
+             const StopCheck& stopRequested) {
   const size_t n = items.size();
   std::vector<std::optional<run::TOutcome>> outcomes(n);
+  std::vector<char> leftOut(n, 0);
   std::mutex mutex;
   std::condition_variable ready;
   std::atomic<size_t> nextGroup{0};
@@ -72,6 +74,14 @@ void RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vecto
     std::unique_ptr<TFileProcessor> processor;
     for (size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
       for (int index : groups[g]) {
+        if (stopRequested && stopRequested()) {
+          {
+            std::lock_guard lock(mutex);
+            leftOut[static_cast<size_t>(index)] = 1;
+          }
+          ready.notify_one();
+          continue;
+        }
         if (!processor) processor = makeProcessor();
         const TBatchItem& item = items[static_cast<size_t>(index)];
         run::TOutcome outcome = processor->Process(item.path, item.target);
@@ -89,17 +99,23 @@ void RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vecto
   workers.reserve(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) workers.emplace_back(work);
 
+  int skipped = 0;
   for (size_t i = 0; i < n; ++i) {
     run::TOutcome outcome;
     {
       std::unique_lock lock(mutex);
-      ready.wait(lock, [&] { return outcomes[i].has_value(); });
+      ready.wait(lock, [&] { return outcomes[i].has_value() || leftOut[i]; });
+      if (leftOut[i]) {
+        ++skipped;
+        continue;
+      }
       outcome = std::move(*outcomes[i]);
       outcomes[i].reset();
     }
     onOutcome(static_cast<int>(i), outcome);
   }
   for (std::thread& worker : workers) worker.join();
+  return skipped;
 }
 
 }  // namespace batch

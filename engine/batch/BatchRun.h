@@ -26,10 +26,14 @@ struct TBatchItem {
 
 using ProcessorFactory = std::function<std::unique_ptr<TFileProcessor>()>;
 using OutcomeHandler = std::function<void(int index, const run::TOutcome& outcome)>;
+using StopCheck = std::function<bool()>;
 
 // Processes `groups` on `jobs` threads, each with its own processor. `onOutcome` runs on the
 // calling thread for every file, in index order, as soon as that file and all before it are done.
-void RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
-              int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome);
+// Once `stopRequested` answers true no further file starts: the files in hand finish and are
+// handed back, the others are left out. Returns how many files were left out.
+int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
+             int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome,
+             const StopCheck& stopRequested = {});
 
 }  // namespace batch

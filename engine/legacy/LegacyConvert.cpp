@@ -7,9 +7,24 @@
 
 #include "legacy/OfficeConverter.h"
 #include "legacy/WorkFolders.h"
+#include "package/NativeName.h"
 
 namespace legacy {
 namespace {
+
+// The source is opened by its own name's bytes (which Qt's path conversion may not keep).
+bool CopyFile(QFile* source, const QString& copy) {
+  QFile out(copy);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    const qint64 n = source->read(buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (out.write(buffer, n) != n) return false;
+  }
+  return out.flush() && out.error() == QFileDevice::NoError;
+}
 
 struct Kind {
   const char* legacyExt;  // without the dot
@@ -75,13 +90,13 @@ std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath
     Fail(error, QStringLiteral("不是 .doc/.xls/.ppt 文件: %1").arg(legacyPath));
     return nullptr;
   }
-  const QFileInfo info(legacyPath);
-  if (!info.isFile() || !info.isReadable()) {
+  QFile source;
+  if (!pkg::IsRegularFile(legacyPath) || !pkg::OpenForReading(&source, legacyPath)) {
     Fail(error, QStringLiteral("无法读取文件: %1").arg(legacyPath));
     return nullptr;
   }
   // LibreOffice would happily open an empty file as an empty document.
-  if (info.size() == 0) {
+  if (source.size() == 0) {
     Fail(error, QStringLiteral("空文件: %1").arg(legacyPath));
     return nullptr;
   }
@@ -98,7 +113,7 @@ std::unique_ptr<TLegacyDocument> TLegacyDocument::Open(const QString& legacyPath
   // A private copy under a plain name: LibreOffice's lock file and its naming of the result then
   // never depend on the user's file name or touch the user's folder.
   const QString copy = folder->filePath(QStringLiteral("in/document.") + kind->legacyExt);
-  if (!QFile::copy(legacyPath, copy)) {
+  if (!CopyFile(&source, copy)) {
     Fail(error, QStringLiteral("无法复制文件: %1").arg(legacyPath));
     return nullptr;
   }

@@ -16,6 +16,11 @@ void SetOfficeLimit(int count);
 // fails. Runs by itself when the process exits normally; later conversions start a new office.
 void ShutdownOffices();
 
+// Removes the temporary folders of runs that were killed before they could remove them (their
+// name carries the id of a process that no longer lives; only folders of this user). Programs
+// call it when they start; the first folder a run makes sweeps as well.
+int RemoveLeftoversOfDeadRuns();
+
 // The process group ids of the resident offices now running.
 std::vector<qint64> ResidentOfficeGroups();
 

@@ -1,9 +1,11 @@
 #include "legacy/WorkFolders.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -36,12 +38,20 @@ QStringList OwnedOfficeMarkers() {
 namespace detail {
 
 int RemoveLeftoversOfDeadRuns(const QString& folder) {
-  static const QRegularExpression owned(QStringLiteral("^wb-(?:legacy|lo)-(\\d+)-"));
+  // Exactly the names MakeOwnedFolder gives (QTemporaryDir fills the six X).
+  static const QRegularExpression owned(QStringLiteral("^wb-(?:legacy|lo)-(\\d+)-[A-Za-z0-9]{6}$"));
   int removed = 0;
   const QDir dir(folder);
   for (const QString& name : dir.entryList({QStringLiteral("wb-*")}, QDir::Dirs | QDir::Hidden)) {
     const QRegularExpressionMatch match = owned.match(name);
     if (!match.hasMatch() || !ProcessGone(match.captured(1).toLongLong())) continue;
+    // A shared temporary folder holds other users' entries too: only a real folder this user
+    // made is ours. Someone else's link named like ours would otherwise have the folder it
+    // points to emptied, by root in the worst case.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 ||
+        !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
     if (QDir(dir.filePath(name)).removeRecursively()) ++removed;
   }
   return removed;
@@ -55,4 +65,9 @@ std::unique_ptr<QTemporaryDir> MakeOwnedFolder(const QString& stem) {
 }
 
 }  // namespace detail
+
+int RemoveLeftoversOfDeadRuns() {
+  return detail::RemoveLeftoversOfDeadRuns(QDir::tempPath());
+}
+
 }  // namespace legacy

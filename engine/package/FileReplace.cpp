@@ -14,6 +14,8 @@
 #include <random>
 #include <thread>
 
+#include "package/NativeName.h"
+
 namespace pkg {
 
 namespace {
@@ -30,8 +32,8 @@ bool NamesSource(const QString& target, const QString& source) {
   const QFileInfo t(target), s(source);
   if (t.absoluteFilePath() == s.absoluteFilePath()) return true;
   if (t.fileName() != s.fileName()) return false;
-  const QString tDir = QFileInfo(t.absolutePath()).canonicalFilePath();
-  return !tDir.isEmpty() && tDir == QFileInfo(s.absolutePath()).canonicalFilePath();
+  const QString tDir = CanonicalName(t.absolutePath());
+  return !tDir.isEmpty() && tDir == CanonicalName(s.absolutePath());
 }
 
 // A short name, so that a target whose own name is close to the file system's limit of 255
@@ -104,7 +106,7 @@ bool FileStamp::operator==(const FileStamp& o) const {
 FileStamp StampOf(const QString& path) {
   struct stat st;
   FileStamp stamp;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
+  if (!StatName(path, &st)) return stamp;
   stamp.valid = true;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
@@ -166,11 +168,11 @@ bool Prepare(const ReplaceRequest& request, Destination* d, SaveFailure* failure
   // link itself (rename never follows one), so no file behind a link is ever overwritten.
   QString destination = request.target;
   if (NamesSource(request.target, request.source)) {
-    const QString named = QFileInfo(request.source).canonicalFilePath();
+    const QString named = CanonicalName(request.source);
     if (!named.isEmpty()) destination = named;
   }
-  d->path = QFile::encodeName(destination);
-  d->folder = QFile::encodeName(QFileInfo(destination).absolutePath());
+  d->path = EncodeName(destination);
+  d->folder = EncodeName(QFileInfo(destination).absolutePath());
   d->exists = ::lstat(d->path.constData(), &d->existing) == 0;
   if (!d->exists && errno != ENOENT) return FailErrno(failure, request, errno, false);
   d->replacesFile = d->exists && S_ISREG(d->existing.st_mode);
@@ -183,7 +185,8 @@ bool Prepare(const ReplaceRequest& request, Destination* d, SaveFailure* failure
       return Fail(failure, QStringLiteral("只读文件"), DeleteFailed(request));
     if (::access(d->path.constData(), W_OK) != 0) return FailErrno(failure, request, errno, true);
   }
-  if (!QFileInfo(QFile::decodeName(d->folder)).isDir())
+  struct stat folder {};
+  if (::stat(d->folder.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
     return Fail(failure, QStringLiteral("文件夹不存在"),
                 QStringLiteral("Folder not found: %1").arg(QFileInfo(request.target).path()));
   return true;

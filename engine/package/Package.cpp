@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "package/MemoryBudget.h"
+#include "package/NativeName.h"
 #include "package/PackageImpl.h"
 #include "package/PartDeflate.h"
 
@@ -28,8 +29,8 @@ QString ZipErrorText(int code) {
 
 // A local file header at the start: a zip whose directory is missing was cut short.
 bool StartsLikeZip(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+  QFile file;
+  return OpenForReading(&file, path) && file.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
 // Why libzip would not open a file, in words for the user.
@@ -66,8 +67,8 @@ bool IsCompressedMedia(const std::string& name, const std::string& bytes) {
 }
 
 bool IsOleCompoundFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  QFile f;
+  if (!OpenForReading(&f, path)) return false;
   static const char kMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
   return f.read(8) == QByteArray(kMagic, 8);
 }
@@ -91,16 +92,17 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
     if (error) *error = why;
     return nullptr;
   };
-  const QFileInfo info(path);
-  if (!info.isFile()) return fail(QStringLiteral("文件不存在：%1").arg(path));
-  if (info.size() == 0) return fail(QStringLiteral("文件为空（0 字节），不是 Office 文档"));
+  struct stat info {};
+  if (!StatName(path, &info) || !S_ISREG(info.st_mode))
+    return fail(QStringLiteral("文件不存在：%1").arg(path));
+  if (info.st_size == 0) return fail(QStringLiteral("文件为空（0 字节），不是 Office 文档"));
   if (IsOleCompoundFile(path))
     return fail(QStringLiteral("文件已加密（设有打开密码），或不是 Office 2007 及以后格式的文档"));
 
   // Taken before the zip is read: any later change shows when the package is saved.
   const FileStamp stamp = StampOf(path);
   int code = 0;
-  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+  zip_t* zip = zip_open(EncodeName(path).constData(), ZIP_RDONLY, &code);
   if (zip == nullptr)
     return fail(code == ZIP_ER_NOZIP && StartsLikeZip(path)
                     ? QStringLiteral("文档包不完整：缺少 zip 目录（文件可能被截断）")
@@ -389,8 +391,8 @@ bool Package::Save(const QString& target, QString* error, QString* reason) {
     // Nothing changed: the output is the source's own bytes, not a new zip of the same entries
     // (whose headers and layout would differ). A source changed since Open is refused at the
     // replace, so these are the bytes that were read.
-    QFile source(path_);
-    if (!source.open(QIODevice::ReadOnly)) {
+    QFile source;
+    if (!OpenForReading(&source, path_)) {
       failure = {QStringLiteral("无法读取文件: %1").arg(path_), QStringLiteral("无法读取文件")};
       return fail();
     }

@@ -5,6 +5,8 @@
 #include <QStorageInfo>
 #include <exception>
 
+#include "package/NativeName.h"
+
 namespace run {
 namespace {
 
@@ -79,7 +81,7 @@ void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
     QString error;
     bool saved = engine.Save(target.path, inPlace, &error);
     // What is not on disk is never reported as done.
-    if (saved && !QFileInfo(target.path).isFile()) {
+    if (saved && !pkg::IsRegularFile(target.path)) {
       saved = false;
       error = QStringLiteral("保存后找不到输出文件：%1").arg(target.path);
     }
@@ -123,7 +125,7 @@ TOutcome ProcessFile(IDocEngine& engine, const TFileJob& job) {
   TOutcome out;
   const QString& path = job.path;
   if (!engine.Ready() || !TakesPath(engine, path)) return out;
-  if (!QFileInfo(path).isFile()) {
+  if (!pkg::IsRegularFile(path)) {
     Fail(out, TStatus::NotFound, "未找到", "[失败] 文件未找到: %s", path, QString());
     return out;
   }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "package/NativeName.h"
+
 #ifdef WB_HAVE_LEGACY
 #include "legacy/LegacyConvert.h"
 #endif
@@ -17,8 +19,8 @@ bool HasLegacyExtension(const QString& path) {
 
 // A legacy-named file that is really a zip package (a renamed .docx) opens directly, as in Word.
 bool LooksLikeZip(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) && f.read(2) == "PK";
+  QFile f;
+  return pkg::OpenForReading(&f, path) && f.read(2) == "PK";
 }
 
 QString ErrorText(const std::exception& e) {
@@ -67,6 +69,8 @@ std::unique_ptr<TWordDoc> TWordApp::Open(const QString& FileName, bool ReadOnly)
     QString path = FileName;
     std::shared_ptr<void> legacyCopy;
     if (HasLegacyExtension(FileName) && !LooksLikeZip(FileName)) {
+#include "package/NativeName.h"
+
 #ifdef WB_HAVE_LEGACY
       QString error;
       std::shared_ptr<legacy::TLegacyDocument> converted =
@@ -119,6 +123,8 @@ word::TWordModel& TWordDoc::Model() {
 }
 
 bool TWordDoc::WritePackage(word::TWordModel& model, const QString& target, QString* error) {
+#include "package/NativeName.h"
+
 #ifdef WB_HAVE_LEGACY
   if (legacy_ && legacy::IsLegacyPath(target)) {
     auto* copy = static_cast<legacy::TLegacyDocument*>(legacy_.get());

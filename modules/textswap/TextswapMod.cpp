@@ -11,7 +11,9 @@
 #include "BatchWorker.h"
 #include "HandleImpl.h"
 #include "ProcessList.h"
+#include "QuitOnSignal.h"
 #include "RuleStore.h"
+#include "batch/StopSignal.h"
 #include "rules/DocumentKinds.h"
 #include "run/OutputPlan.h"
 
@@ -82,6 +84,7 @@ void TTextswapMod::Init() {
 }
 
 void TTextswapMod::InitSelf() {
+  QuitOnStopSignal(qApp);
   auto handles = keystone::TryGet<common::IHandleList>();
   auto list = keystone::TryGet<common::IProcessingList>();
   if (auto ledger = keystone::TryGet<common::ILedger>()) ledger->ClearLevelNames();
@@ -187,7 +190,8 @@ void TTextswapMod::OnExecuteClick() {
   QString missingFolder;
   list->ForEachRow([&](std::uint8_t, const Json& row, Json& result) {
     result = Json::object();
-    if (row.is_null() || stoppedAt > 0 || stopRequested_) return;
+    // A stop signal ends the batch after the file in hand; the application is quitting.
+    if (row.is_null() || stoppedAt > 0 || stopRequested_ || batch::StopRequested()) return;
     lastRows_ = ++rowCounter;
     const QString path = RowPath(row);
     if (!FileExists(path)) {
@@ -208,6 +212,7 @@ void TTextswapMod::OnExecuteClick() {
     }
   });
   SaveRuleLists();  // a batch is a point the user's rules have proved worth keeping
+  if (batch::StopRequested()) return;  // no message box to answer: the window is closing
   ShowMessage(EndMessage(stoppedAt, missingFolder, rowCounter, rowsAtStart, list->RowCount()));
 }
 

@@ -1,6 +1,8 @@
 // The whole run as a user makes it: files in the list, rules of the three kinds, "处理" with the
 // save options answered, every row's status and the log lines; cancel; "清空"; an empty list.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +233,55 @@ TEST_F(BatchRun, ASecondPressDuringABatchStartsNoSecondBatch) {
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(doneMessages, 1);
   EXPECT_EQ(e2e::Statuses(), QStringList({"替换3次", "替换3次", "替换3次", "替换3次"}));
+}
+
+// SIGTERM while a file is in hand: that file finishes, no further row is taken, no end message
+// waits for an answer (the window is closing). Each test runs in its own process, so the stop
+// this leaves behind ends nothing else.
+TEST_F(BatchRun, AStopSignalEndsTheBatchAfterTheFileInHand) {
+  QStringList paths;
+  for (int i = 0; i < 6; ++i) {
+    const QString copy = words.filePath(QString("copy%1.docx").arg(i));
+    QFile::copy(docx, copy);
+    paths << copy;
+  }
+  const auto bytes = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray original = bytes(paths[0]);
+  e2e::SetRows(paths);
+  int inHand = -1;  // the row being processed when the signal came
+  QStringList messages;
+  auto* watch = new QTimer(qApp);
+  watch->setInterval(1);
+  QObject::connect(watch, &QTimer::timeout, watch, [&] {
+    QWidget* top = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(top)) {
+      messages << box->text();
+      box->done(QMessageBox::Ok);
+    } else if (top && top->findChild<QRadioButton*>("rb1")) {
+      top->findChild<QRadioButton*>("rb1")->setChecked(true);  // over the sources
+      top->findChild<QPushButton*>("btn1")->click();
+    } else if (inHand < 0 && !e2e::Statuses().value(0).isEmpty()) {
+      inHand = static_cast<int>(e2e::Statuses().count(QStringLiteral("替换3次")));
+      ::kill(::getpid(), SIGTERM);
+    }
+  });
+  watch->start();
+  e2e::ToolButton("处理")->click();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  delete watch;
+  ASSERT_GT(inHand, 0);
+  ASSERT_LT(inHand, 6) << "the batch ended before the signal";
+  EXPECT_EQ(messages, QStringList());
+  const QStringList statuses = e2e::Statuses();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const bool done = i <= inHand;
+    EXPECT_EQ(statuses[i], done ? "替换3次" : "");
+    EXPECT_EQ(bytes(paths[i]) == original, !done) << "saved over itself only when processed";
+  }
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST_F(LegacyWithoutOffice, FallsBackToOneRunPerConversionWhenNoResidentOfficeSt
 }
 
 // Folders of runs that died (SIGKILL leaves no chance to clean up) go; those of living runs and
-// anything not ours stay.
+// anything not ours stay: other names, another user's folder, and a link named like ours (a root
+// run would otherwise empty the folder it points to).
 TEST(LegacyLeftovers, FoldersOfDeadRunsAreRemoved) {
   const pid_t deadPid = ::fork();
   if (deadPid == 0) ::_exit(0);
@@ -203,14 +204,30 @@ TEST(LegacyLeftovers, FoldersOfDeadRunsAreRemoved) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
   const QString dead = QString::number(deadPid), alive = QString::number(getpid());
-  const QStringList names{"wb-legacy-" + dead + "-a1",  "wb-lo-" + dead + "-b2",
-                          "wb-legacy-" + alive + "-c3", "wb-lo-" + alive + "-d4",
-                          "wb-lo-profile-e5",           "wb-other-" + dead + "-f6"};
+  const QStringList names{"wb-legacy-" + dead + "-a1B2c3",  "wb-lo-" + dead + "-b2C3d4",
+                          "wb-legacy-" + alive + "-c3D4e5", "wb-lo-" + alive + "-d4E5f6",
+                          "wb-lo-profile-e5F6g7",           "wb-other-" + dead + "-f6G7h8",
+                          "wb-lo-" + dead + "-keep",        "wb-lo-" + dead + "-g7H8i9.bak"};
   for (const QString& name : names) ASSERT_TRUE(QDir(root.path()).mkpath(name + "/user/x"));
+  QTemporaryDir pointedAt;
+  ASSERT_TRUE(fixture::WriteAll(pointedAt.filePath("precious"), "keep"));
+  const QString link = "wb-legacy-" + dead + "-h8I9j0";
+  ASSERT_TRUE(QFile::link(pointedAt.path(), root.filePath(link)));
+  QString othersName;
+  if (::geteuid() == 0) {
+    othersName = "wb-lo-" + dead + "-i9J0k1";
+    ASSERT_TRUE(QDir(root.path()).mkpath(othersName));
+    ASSERT_EQ(::chown(QFile::encodeName(root.filePath(othersName)).constData(), 65534, 65534), 0);
+  }
 
   EXPECT_EQ(legacy::detail::RemoveLeftoversOfDeadRuns(root.path()), 2);
-  EXPECT_EQ(QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-            QStringList({names[2], names[3], names[4], names[5]}));
+  QStringList kept = names.mid(2) << link;
+  if (!othersName.isEmpty()) kept << othersName;
+  kept.sort();
+  QStringList left = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  left.sort();
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(fixture::ReadAll(pointedAt.filePath("precious")), "keep");
 }
 
 TEST_F(LegacyWithoutOffice, RefusesBeforeConverting) {
