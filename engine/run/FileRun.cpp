@@ -32,19 +32,50 @@ QString ExceptionText(std::exception_ptr error) {
 }
 
 // Opens, and once more with a new application when the old one went away.
-bool OpenWithRestart(IDocEngine& engine, const QString& path, QString* error) {
-  if (engine.Open(path, error)) return true;
+bool OpenWithRestart(IDocEngine& engine, const QString& path, bool readOnly, QString* error) {
+  if (engine.Open(path, readOnly, error)) return true;
   if (!error->startsWith(QStringLiteral("rpc"), Qt::CaseInsensitive)) return false;
   try {
     engine.RestartApp();
-    return engine.Open(path, error);
+    return engine.Open(path, readOnly, error);
   } catch (...) {
     return false;
   }
 }
 
+// Applies the job's rules to the open document, with each rule's count and, when asked, every
+// replacement in its context.
+int ApplyRules(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
+  const TRules none;
+  const TRules& rules = job.rules ? *job.rules : none;
+  out.ruleCounts.assign(rules.size(), 0);
+  if (!job.collectMatches) return engine.Apply(rules, &out.ruleCounts);
+  const TMatchCapture capture(&out.matches);
+  return engine.Apply(rules, &out.ruleCounts);
+}
+
+// A dry run: the count a real run would make, with nothing saved and no folder made.
+void PreviewOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
+  const int count = ApplyRules(engine, job, out);
+  engine.Close();
+  out.status = TStatus::Previewed;
+  out.count = count;
+  const QString& path = job.path;
+  if (engine.Traits().counts) {
+    out.result["状态"] = QStringLiteral("将替换%1次").arg(count).toStdString();
+    out.logFormat = QStringLiteral("[预览] 将替换%d次: %s");
+    out.logArgs = {count, path};
+  } else {
+    out.result["状态"] = count > 0 ? "将替换" : "无匹配";
+    out.logFormat =
+        count > 0 ? QStringLiteral("[预览] 将替换: %s") : QStringLiteral("[预览] 无匹配: %s");
+    out.logArgs = {path};
+  }
+}
+
 // Runs the steps after a successful open; the document is open on entry.
 void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
+  if (job.dryRun) return PreviewOpen(engine, job, out);
   const TKindTraits& traits = engine.Traits();
   const QString& path = job.path;
   const SaveTarget target = job.target ? *job.target : ResolveSaveTarget(path, job.saveOptions);
@@ -55,7 +86,7 @@ void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
     engine.Close();
     return;
   }
-  const int count = engine.Apply(job.rules ? *job.rules : TRules());
+  const int count = ApplyRules(engine, job, out);
   const bool inPlace = SamePath(target.path, path);
   bool save = true;
   switch (traits.saveWhen) {
@@ -122,7 +153,7 @@ TOutcome ProcessFile(IDocEngine& engine, const TFileJob& job) {
   }
   try {
     QString error;
-    if (!OpenWithRestart(engine, path, &error)) {
+    if (!OpenWithRestart(engine, path, job.dryRun, &error)) {
       Fail(out, TStatus::OpenFailed, "打开失败", "[失败] 打开失败: %s", path,
            error.isEmpty() ? QStringLiteral("无法打开文件") : error);
       return out;

@@ -19,9 +19,9 @@ class TWordTextRep : public run::IDocEngine {  // owns its TWordApp; one instanc
   TWordApp* App() const { return app_.get(); }
 
   const run::TKindTraits& Traits() const override;
-  bool Open(const QString& path, QString* error) override;
+  bool Open(const QString& path, bool readOnly, QString* error) override;
   void RestartApp() override;
-  int Apply(const run::TRules& rules) override;
+  int Apply(const run::TRules& rules, std::vector<int>* ruleCounts) override;
   bool Save(const QString& target, bool inPlace, QString* error) override;
   void Close() override;
 
