@@ -23,10 +23,22 @@ struct TOptionWord {
 };
 
 std::optional<TOptionWord> SplitOptionWord(const QString& arg) {
-  static const std::map<QString, QString> longNames = {
-      {"rules", "r"},     {"outtype", "t"}, {"suffix", "s"},
-      {"outdir", "d"},    {"mask", "m"},    {"jobs", "j"},
-      {"recursive", "R"}, {"help", "h"},    {"max-memory", "max-memory"}};
+  static const std::map<QString, QString> longNames = {{"rules", "r"},
+                                                       {"outtype", "t"},
+                                                       {"suffix", "s"},
+                                                       {"outdir", "d"},
+                                                       {"mask", "m"},
+                                                       {"jobs", "j"},
+                                                       {"recursive", "R"},
+                                                       {"help", "h"},
+                                                       {"max-memory", "max-memory"},
+                                                       {"dry-run", "dry-run"},
+                                                       {"verbose", "v"},
+                                                       {"report", "report"},
+                                                       {"files-from", "files-from"},
+                                                       {"null", "0"},
+                                                       {"shard", "shard"},
+                                                       {"resume", "resume"}};
   TOptionWord word;
   if (!arg.startsWith(QLatin1String("--"))) {
     word.name = arg.mid(1, 1);
@@ -60,7 +72,8 @@ bool CheckComplete(TCliOptions& o, bool typeGiven, QString* error) {
   if (o.ruleFiles.isEmpty()) return fail(QStringLiteral("缺少规则文件（-r 规则文件.xml）"));
   if (o.outType == 2 && o.outDir.trimmed().isEmpty())
     return fail(QStringLiteral("输出方式 2 需要输出目录（-d 目录）"));
-  if (o.paths.isEmpty()) return fail(QStringLiteral("缺少要处理的文件或文件夹"));
+  if (o.paths.isEmpty() && o.filesFrom.isEmpty())
+    return fail(QStringLiteral("缺少要处理的文件或文件夹"));
   return true;
 }
 
@@ -139,6 +152,26 @@ bool ParseArguments(const QStringList& args, TCliOptions* options, QString* erro
                 fail(QStringLiteral("内存上限 (--max-memory) 必须是正的字节数，可带 K、M 或 G：%1")
                          .arg(v));
        }},
+      {"report",
+       [&](const QString& v) {
+         o.report = v;
+         return true;
+       }},
+      {"files-from",
+       [&](const QString& v) {
+         o.filesFrom << v;
+         return true;
+       }},
+      {"shard",
+       [&](const QString& v) {
+         return batch::ParseShard(v, &o.shard) ||
+                fail(QStringLiteral("分片 (--shard) 应写作 K/N，1 ≤ K ≤ N：%1").arg(v));
+       }},
+      {"resume",
+       [&](const QString& v) {
+         o.resume = v;
+         return true;
+       }},
   };
   bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -153,9 +186,14 @@ bool ParseArguments(const QStringList& args, TCliOptions* options, QString* erro
     }
     std::optional<TOptionWord> word = SplitOptionWord(arg);
     if (!word) return fail(QStringLiteral("未知选项：%1").arg(arg));
-    if (word->name == u'h' || word->name == u'R') {
+    const std::map<QString, bool*> flags = {{"h", &o.help},
+                                            {"R", &o.recursive},
+                                            {"v", &o.verbose},
+                                            {"0", &o.nulSeparated},
+                                            {"dry-run", &o.dryRun}};
+    if (const auto flag = flags.find(word->name); flag != flags.end()) {
       if (word->hasValue) return fail(QStringLiteral("选项 %1 不带参数").arg(arg));
-      (word->name == u'h' ? o.help : o.recursive) = true;
+      *flag->second = true;
       continue;
     }
     const auto setter = valued.find(word->name);
@@ -175,6 +213,7 @@ bool ParseArguments(const QStringList& args, TCliOptions* options, QString* erro
 QString HelpText() {
   return QStringLiteral(
       "用法: textswap -r 规则文件.xml [-r 规则文件.xml …] [选项] 路径…\n"
+      "      textswap -r 规则文件.xml [选项] --files-from 列表文件 [路径…]\n"
       "\n"
       "按规则文件批量替换 Word (.doc .docx .docm .dotx .dotm)、Excel (.xls .xlsx .xlsm .xltx\n"
       ".xltm) 和 PowerPoint (.ppt .pptx .pptm .potx .ppsx) 文档中的文本。每个文件输出一行\n"
@@ -194,6 +233,21 @@ QString HelpText() {
       "  -j, --jobs N           同时处理的文件数，默认等于处理器数。\n"
       "      --max-memory 大小  本次运行可用的内存，如 2G、512M，由同时处理的文件平分；\n"
       "                         默认为物理内存的四分之一。超出份额的文件以\"文件过大\"失败。\n"
+      "      --dry-run          预览：只读打开并统计替换次数，不保存，不改动任何文件和文件夹\n"
+      "                         （包括时间戳）。每个文件一行 \"[预览] 将替换N次: 路径\"\n"
+      "                         （Excel 为 \"将替换\" 或 \"无匹配\"），次数与实际处理相同。\n"
+      "  -v, --verbose          与 --dry-run 同用：每处替换一行，含上下文，最多 200 个字符：\n"
+      "                         路径:部件:段落: …前文[原文→新文]后文…（Excel 为单元格）。\n"
+      "      --report 文件      每个文件处理完即写一行 JSON（JSON Lines）：path、kind、status、\n"
+      "                         count、output、reason、ms、rules（各规则的 find 与 count）及\n"
+      "                         规则文件的哈希 rules_hash；逐行写入，中途结束也留下完整的行。\n"
+      "      --files-from 文件  从文件读取更多路径，每行一个；\"-\" 为标准输入。\n"
+      "  -0, --null             --files-from 的路径以 NUL 分隔（find -print0 的输出）。\n"
+      "      --shard K/N        只处理 N 份中的第 K "
+      "份（按相对于所搜索文件夹的路径的哈希稳定划分），\n"
+      "                         N 台机器以 K=1…N 运行同一命令，每个文件恰好处理一次。\n"
+      "      --resume 报告      跳过该报告中以相同规则文件处理完成（done）的文件；报告不存在时\n"
+      "                         不跳过。与 --report 为同一文件时接着写入。\n"
       "  -h, --help             显示本帮助。\n"
       "\n"
       "路径可以是文件或文件夹。结果按输入顺序输出到标准输出；进度显示在终端的标准错误上。\n"
@@ -206,7 +260,13 @@ QString HelpText() {
       "\n"
       "示例:\n"
       "  textswap -r 规则.xml -R -j 2 报告/\n"
-      "  textswap -r 规则.xml -t 2 -d 输出 a.docx b.xls\n");
+      "  textswap -r 规则.xml -t 2 -d 输出 a.docx b.xls\n"
+      "  textswap -r 规则.xml --dry-run -v -R 报告/\n"
+      "  find 报告 -name '*.docx' -print0 | textswap -r 规则.xml --files-from - -0\n"
+      "  parallel textswap -r 规则.xml -R -d 输出 --shard {}/4 --report 报告-{}.jsonl 报告/ ::: 1 "
+      "2 3 4\n"
+      "\n"
+      "多台机器分批处理的方法见 docs/SCALING.md。\n");
 }
 
 }  // namespace cli

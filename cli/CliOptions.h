@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "batch/Shard.h"
 #include "run/RunSupport.h"
 
 namespace cli {
@@ -21,6 +22,13 @@ struct TCliOptions {
   std::uint64_t maxMemory = 0;
   QStringList paths;
   bool help = false;
+  bool dryRun = false;        // --dry-run: count what would be replaced, write nothing
+  bool verbose = false;       // -v: with --dry-run, every replacement in its context
+  QString report;             // --report: JSON Lines, one object per file
+  QStringList filesFrom;      // --files-from: lists of paths ("-": standard input)
+  bool nulSeparated = false;  // -0: those lists are NUL-separated
+  batch::TShard shard;        // --shard K/N
+  QString resume;             // --resume: a report whose finished files are skipped
 
   // The save-options record {"outtype", "outsuffix", "outdir"} the engines read.
   run::Json SaveOptions() const;

@@ -9,10 +9,12 @@
 #include <cstdio>
 
 #include "CliOptions.h"
+#include "RunFiles.h"
 #include "batch/BatchRun.h"
 #include "batch/FileCollect.h"
 #include "batch/FileProcessor.h"
 #include "batch/PrintableName.h"
+#include "batch/Report.h"
 #include "batch/RuleSet.h"
 #include "batch/StopSignal.h"
 #include "legacy/OfficeBridge.h"
@@ -85,8 +87,12 @@ int main(int argc, char** argv) {
   if (!batch::LoadRuleFiles(options.ruleFiles, &ruleTexts, &error)) return UsageError(error);
   const batch::TKindRules rules = batch::ReadKindRules(ruleTexts);
 
+  const QString rulesHash = batch::RulesHash(options.ruleFiles, &error);
+  if (rulesHash.isEmpty()) return UsageError(error);
+
   const run::Json saveOptions = options.SaveOptions();
-  if (options.outType == 2) {
+  // A preview makes no folder: it never reaches the save.
+  if (options.outType == 2 && !options.dryRun) {
     // Made once up front: when it cannot be made no file can be saved.
     const run::SaveTarget probe = run::ResolveSaveTarget(QStringLiteral("probe"), &saveOptions);
     if (probe.folderMissing)
@@ -95,7 +101,16 @@ int main(int argc, char** argv) {
 
   const QStringList masks =
       options.masks.isEmpty() ? run::DefaultMasks() : run::SplitMasks(options.masks.join(u';'));
-  const batch::TCollected collected = batch::CollectFiles(options.paths, masks, options.recursive);
+  cli::TRunFiles runFiles;
+  if (!cli::GatherRunFiles(options, masks, rulesHash, &runFiles, &error)) return UsageError(error);
+  const batch::TCollected& collected = runFiles.collected;
+  if (runFiles.resumed > 0)
+    Print(stderr, QStringLiteral("textswap: 跳过 %1 个报告中已完成的文件\n").arg(runFiles.resumed));
+  // The report to resume is read first, so it may be the one this run continues.
+  batch::TReportWriter report;
+  const bool continues = !options.resume.isEmpty() && run::SamePath(options.resume, options.report);
+  if (!options.report.isEmpty() && !report.Open(options.report, continues, &error))
+    return UsageError(error);
   for (const QString& path : collected.skipped)
     Print(stderr, QStringLiteral("textswap: 跳过（不在 -m 指定的文件类型中）：%1\n")
                       .arg(batch::PrintableName(path)));
@@ -118,10 +133,12 @@ int main(int argc, char** argv) {
                         .arg(batch::PrintableName(path)));
       continue;
     }
-    const run::SaveTarget target = plan.Plan(path, collected.subFolders.value(i));
+    // A preview plans no output: planning makes the output folders.
+    std::optional<run::SaveTarget> target;
+    if (!options.dryRun) target = plan.Plan(path, collected.subFolders.value(i));
     items.push_back({path, target});
     files << path;
-    targets << (target.folderMissing ? QString() : target.path);
+    targets << (target && !target->folderMissing ? target->path : QString());
   }
   if (items.empty()) {
     Print(stderr, QStringLiteral("textswap: 没有要处理的文件\n"));
@@ -136,7 +153,11 @@ int main(int argc, char** argv) {
   progress.Draw(0);
   const int leftOut = batch::RunBatch(
       items, batch::GroupDependentFiles(files, targets), jobs,
-      [&] { return std::make_unique<batch::TFileProcessor>(rules, &saveOptions); },
+      [&] {
+        return std::make_unique<batch::TFileProcessor>(
+            rules, &saveOptions,
+            batch::TRunMode{options.dryRun, options.dryRun && options.verbose});
+      },
       [&](int index, const run::TOutcome& outcome) {
         progress.Clear();
         const QString path = batch::PrintableName(items[static_cast<size_t>(index)].path);
@@ -150,6 +171,9 @@ int main(int argc, char** argv) {
           Print(stderr, QStringLiteral("textswap: %1：%2\n").arg(path, outcome.reason));
         if (!outcome.note.isEmpty())
           Print(stderr, QStringLiteral("textswap: %1：%2\n").arg(path, outcome.note));
+        for (const run::TMatch& match : outcome.matches)
+          Print(stdout, run::MatchLine(path, match) + u'\n');
+        report.Write(batch::ReportRecord(path, outcome, rules, rulesHash));
         anyFailed = anyFailed || !outcome.Succeeded();
         progress.Draw(index + 1);
       },

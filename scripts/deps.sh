@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-docx python3-openpyxl python3-pptx
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui python3-uno python3-odf
-  fonts-noto-cjk xvfb xauth zip unzip x11-apps
+  fonts-noto-cjk xvfb xauth zip unzip x11-apps parallel
 )
 
 missing=()

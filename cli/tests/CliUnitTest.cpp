@@ -81,6 +81,34 @@ TEST(ArgumentsMore, RepeatedOptionsAccumulateAndSaveOptionsFollow) {
   EXPECT_TRUE(cli::HelpText().contains(QStringLiteral("用法")));
 }
 
+TEST(ArgumentsMore, PreviewReportListsShardsAndResume) {
+  cli::TCliOptions o;
+  QString error;
+  // A list of files stands in for PATH arguments.
+  ASSERT_TRUE(
+      cli::ParseArguments({"-r", "r.xml", "--dry-run", "-v", "--report=rep.jsonl", "--files-from",
+                           "-", "-0", "--shard", "3/8", "--resume", "old.jsonl"},
+                          &o, &error))
+      << error.toStdString();
+  EXPECT_TRUE(o.dryRun && o.verbose && o.nulSeparated);
+  EXPECT_EQ(o.report, "rep.jsonl");
+  EXPECT_EQ(o.filesFrom, QStringList({"-"}));
+  EXPECT_EQ(o.shard.index, 3);
+  EXPECT_EQ(o.shard.count, 8);
+  EXPECT_EQ(o.resume, "old.jsonl");
+  EXPECT_TRUE(o.paths.isEmpty());
+  for (const char* shard : {"0/4", "5/4", "1/0", "2", "a/b", "1/2/3"}) {
+    cli::TCliOptions bad;
+    EXPECT_FALSE(cli::ParseArguments({"-r", "r.xml", "--shard", shard, "a"}, &bad, &error))
+        << shard;
+    EXPECT_TRUE(error.contains("--shard")) << error.toStdString();
+  }
+  cli::TCliOptions flagWithValue;
+  EXPECT_FALSE(cli::ParseArguments({"-r", "r.xml", "--dry-run=yes", "a"}, &flagWithValue, &error));
+  for (const char* option : {"--dry-run", "--report", "--files-from", "--shard", "--resume"})
+    EXPECT_TRUE(cli::HelpText().contains(QString::fromUtf8(option))) << option;
+}
+
 TEST(ArgumentsMore, MaxMemoryTakesASizeWithAnOptionalUnit) {
   const std::pair<const char*, std::uint64_t> sizes[] = {{"65536", 65536},
                                                          {"512K", 512ull << 10},

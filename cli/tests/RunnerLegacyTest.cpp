@@ -1,5 +1,6 @@
 // textswap on legacy .doc/.xls/.ppt and on .pptx (both need LibreOffice): files made by
 // LibreOffice from generated OOXML are processed and their replaced text read back.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -27,6 +28,18 @@ TEST_P(RunnerLegacy, ReplacedTextReadsBack) {
   ASSERT_TRUE(fixture::Make(ooxml, {"Alpha 旧格式", "Beta"}));
   QString error;
   ASSERT_TRUE(legacy::SaveLegacy(ooxml, P("in/x." + ext), &error)) << error.toStdString();
+
+  // A preview first: the counts of the run below, and the folder as it was (names and times).
+  const QStringList names = fixture::Entries(P("in"));
+  const QDateTime modified = QFileInfo(P("in/x." + ext)).lastModified();
+  const runner::Result preview =
+      runner::Textswap({"-r", rulesFile, "-j", "2", "--dry-run", P("in")});
+  const QString would =
+      ext == "xls" ? QStringLiteral("[预览] 将替换: ") : QStringLiteral("[预览] 将替换1次: ");
+  EXPECT_EQ(preview.Lines(), QStringList({would + P("in/x." + ext), would + ooxml}))
+      << preview.err.toStdString();
+  EXPECT_EQ(fixture::Entries(P("in")), names);
+  EXPECT_EQ(QFileInfo(P("in/x." + ext)).lastModified(), modified);
 
   // The legacy file and its OOXML twin side by side, on two workers.
   const runner::Result r = runner::Textswap({"-r", rulesFile, "-j", "2", P("in")});

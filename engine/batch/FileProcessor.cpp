@@ -1,5 +1,6 @@
 #include "batch/FileProcessor.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <exception>
 
@@ -26,8 +27,8 @@ std::optional<rules::TRuleKind> KindOfPath(const QString& path) {
   return rules::KindOfPath(path);
 }
 
-TFileProcessor::TFileProcessor(const TKindRules& rules, const run::Json* saveOptions)
-    : rules_(rules), saveOptions_(saveOptions) {}
+TFileProcessor::TFileProcessor(const TKindRules& rules, const run::Json* saveOptions, TRunMode mode)
+    : rules_(rules), saveOptions_(saveOptions), mode_(mode) {}
 
 TFileProcessor::~TFileProcessor() = default;
 
@@ -51,6 +52,15 @@ run::IDocEngine& TFileProcessor::EngineOf(rules::TRuleKind kind) {
 
 run::TOutcome TFileProcessor::Process(const QString& path,
                                       const std::optional<run::SaveTarget>& target) {
+  QElapsedTimer clock;
+  clock.start();
+  run::TOutcome out = ProcessTimed(path, target);
+  out.ms = clock.elapsed();
+  return out;
+}
+
+run::TOutcome TFileProcessor::ProcessTimed(const QString& path,
+                                           const std::optional<run::SaveTarget>& target) {
   const auto kind = KindOfPath(path);
   if (!kind) {
     run::TOutcome out;
@@ -65,6 +75,8 @@ run::TOutcome TFileProcessor::Process(const QString& path,
   job.rules = &rules_.Of(*kind);
   job.saveOptions = saveOptions_;
   job.target = target;
+  job.dryRun = mode_.dryRun;
+  job.collectMatches = mode_.collectMatches;
   try {
     return run::ProcessFile(EngineOf(*kind), job);
   } catch (const std::exception& e) {

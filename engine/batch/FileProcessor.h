@@ -19,10 +19,16 @@ struct TKindRules {
 // The kind of a document by its extension (.doc/.docx, .xls/.xlsx, .ppt/.pptx, case ignored).
 std::optional<rules::TRuleKind> KindOfPath(const QString& path);
 
+// How a batch runs its files: for real, or as a preview that writes nothing.
+struct TRunMode {
+  bool dryRun = false;
+  bool collectMatches = false;  // a preview that also shows each replacement in its context
+};
+
 class TFileProcessor {
  public:
   // `rules` and `saveOptions` must outlive the processor.
-  TFileProcessor(const TKindRules& rules, const run::Json* saveOptions);
+  TFileProcessor(const TKindRules& rules, const run::Json* saveOptions, TRunMode mode = {});
   ~TFileProcessor();
   TFileProcessor(const TFileProcessor&) = delete;
   TFileProcessor& operator=(const TFileProcessor&) = delete;
@@ -33,10 +39,12 @@ class TFileProcessor {
                         const std::optional<run::SaveTarget>& target = std::nullopt);
 
  private:
+  run::TOutcome ProcessTimed(const QString& path, const std::optional<run::SaveTarget>& target);
   run::IDocEngine& EngineOf(rules::TRuleKind kind);
 
   const TKindRules& rules_;
   const run::Json* saveOptions_;
+  TRunMode mode_;
   std::unique_ptr<run::IDocEngine> engines_[3];
 };
 

@@ -53,11 +53,11 @@ const run::TKindTraits& TExcelTextRep::Traits() const {
   return traits;
 }
 
-bool TExcelTextRep::Open(const QString& path, QString* error) {
+bool TExcelTextRep::Open(const QString& path, bool readOnly, QString* error) {
   Close();
   notices_.clear();
   if (!app_) throw std::runtime_error("no Excel application");
-  book_.reset(app_->OpenBook(path, false));
+  book_.reset(app_->OpenBook(path, readOnly));
   if (!book_) *error = app_->ErrMsg;
   return book_ != nullptr;
 }
@@ -70,10 +70,15 @@ void TExcelTextRep::RestartApp() {
   app_ = std::make_unique<TExcelApp>(false, false);
 }
 
-int TExcelTextRep::Apply(const run::TRules& rules, QString* /*failure*/) {
+int TExcelTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
+                         QString* /*failure*/) {
   bool replaced = false;
-  for (const run::TRule& rule : rules)
-    if (ApplyRule(rule, *book_)) replaced = true;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    // Excel tells only whether a rule changed something: 1 or 0, like the file's count.
+    const bool changed = ApplyRule(rules[i], *book_);
+    if (ruleCounts) ruleCounts->at(i) = changed ? 1 : 0;
+    replaced = replaced || changed;
+  }
   return replaced ? 1 : 0;
 }
 

@@ -20,10 +20,10 @@ class TExcelTextRep : public run::IDocEngine {  // owns its TExcelApp; one insta
   TExcelApp* App() const { return app_.get(); }
 
   const run::TKindTraits& Traits() const override;
-  bool Open(const QString& path, QString* error) override;
+  bool Open(const QString& path, bool readOnly, QString* error) override;
   void RestartApp() override;
   // 1 when any rule replaced anything, else 0.
-  int Apply(const run::TRules& rules, QString* failure) override;
+  int Apply(const run::TRules& rules, std::vector<int>* ruleCounts, QString* failure) override;
   bool Save(const QString& target, bool inPlace, QString* error) override;
   void Close() override;
 

@@ -13,6 +13,7 @@
 #include "excel/Tables.h"
 #include "excel/XmlText.h"
 #include "package/Package.h"
+#include "run/MatchLog.h"
 
 namespace xlsx {
 
@@ -315,6 +316,7 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   sharedMemo_.clear();
   sheetDirty_ = false;
   numbersMayMatch_ = pattern.LiteralsWithin(kNumberChars);
+  notePart_ = sheets_[sheet].part;
   bool changed = false;
   ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
     if (only && !(pos == *only)) return;
@@ -606,6 +608,7 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   if (auto it = sharedMemo_.find(key); it != sharedMemo_.end()) {
     const SharedResult r = it->second;
     if (!r.changed) return false;
+    if (run::CapturingMatches()) NoteCellMatch(pos, r.shownBefore, r.shownAfter);
     if (r.cleared) {
       ReleaseString(key.first);
       ClearValue(c);
@@ -625,6 +628,10 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   }
   SharedResult r;
   r.changed = ReplaceCellText(st, c, pos, spec, pattern);
+  if (r.changed && run::CapturingMatches()) {
+    r.shownBefore = lastShownBefore_;
+    r.shownAfter = lastShownAfter_;
+  }
   if (r.changed) {
     pugi::xml_node nv = Child(c, "v");
     r.cleared = !nv;
@@ -672,7 +679,22 @@ bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
   if (!cell) return false;
   std::optional<Composition> composed = ComposeReplacement(*cell, spec, pattern);
   if (!composed) return false;
-  return WriteCellText(st, c, *cell, *composed, spec);
+  if (!WriteCellText(st, c, *cell, *composed, spec)) return false;
+  if (run::CapturingMatches()) NoteCellMatch(pos, cell->shown, composed->newText);
+  return true;
+}
+
+void TWorkbook::NoteCellMatch(TCellPos pos, const std::u32string& before,
+                              const std::u32string& after) {
+  lastShownBefore_ = before;
+  lastShownAfter_ = after;
+  // A cell is shown whole: its old and new text, no context around them.
+  run::NoteMatch({QString::fromStdString(notePart_),
+                  QString::fromStdString(CellName(pos)),
+                  {},
+                  QString::fromStdU32String(before),
+                  QString::fromStdU32String(after),
+                  {}});
 }
 
 std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi::xml_node c,

@@ -136,7 +136,13 @@ class TWorkbook {
     bool cleared = false;
     std::uint32_t index = 0;
     std::optional<unsigned> xf;
+    std::u32string shownBefore, shownAfter;  // for a preview's match lines only
   };
+  // A preview's match line for a changed cell (run/MatchLog.h); the last one is kept so a shared
+  // string's later cells can show it too.
+  void NoteCellMatch(TCellPos pos, const std::u32string& before, const std::u32string& after);
+  std::string notePart_;
+  std::u32string lastShownBefore_, lastShownAfter_;
   std::map<std::pair<std::uint32_t, unsigned>, SharedResult> sharedMemo_;
   bool sheetDirty_ = false;      // the sheet being searched was changed
   bool numbersMayMatch_ = true;  // the current pattern can match a number cell

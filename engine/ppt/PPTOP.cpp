@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "ppt/RunProps.h"
 #include "ppt/XmlNames.h"
 #include "run/FontSpec.h"
+#include "run/MatchLog.h"
 
 #ifdef WB_HAVE_LEGACY
 #include "legacy/LegacyConvert.h"
@@ -294,9 +296,30 @@ int TPPTSlide::ReplaceOnSlide(const QString& find, const QString& replacement, b
 
 namespace {
 
+// Where a preview's match lines place a shape's replacements: the part, and the paragraphs of the
+// part's earlier text bodies (so paragraphs are numbered through the part).
+struct TNotePlace {
+  QString part;
+  int paragraphsBefore = 0;
+};
+
+// One replacement in its context, taken before the occurrence is replaced.
+void NoteOccurrence(const TNotePlace& at, const QString& text, int start, int length,
+                    const QString& replacement) {
+  constexpr int kContext = run::kMatchLineChars;  // more than a line can show
+  const int paragraph = at.paragraphsBefore + static_cast<int>(text.left(start).count(u'\r')) + 1;
+  // The context is the occurrence's own paragraph.
+  const qsizetype end = start + length;
+  qsizetype from = start, to = end;
+  while (from > 0 && start - from < kContext && text[from - 1] != u'\r') --from;
+  while (to < text.size() && to - end < kContext && text[to] != u'\r') ++to;
+  run::NoteMatch({at.part, QString::number(paragraph), text.mid(from, start - from),
+                  text.mid(start, length), replacement, text.mid(end, to - end)});
+}
+
 int ReplaceInShape(const TPPTShape& shape, const QString& find, const QString& replacement,
                    bool matchCase, bool wholeWords, bool firstOnly, const run::Json* findFormat,
-                   const run::Json* replaceFormat) {
+                   const run::Json* replaceFormat, const TNotePlace* noteAt) {
   int count = 0;
   if (!shape.HasTextFrame()) return 0;
   const std::unique_ptr<TPPTTextFrame> frame = shape.GetTextFrame();
@@ -314,6 +337,7 @@ int ReplaceInShape(const TPPTShape& shape, const QString& find, const QString& r
     }
     if (replaceFormat != nullptr)
       ApplyFormat(shape, *occurrence, find, matchCase, wholeWords, position, replaceFormat);
+    if (noteAt) NoteOccurrence(*noteAt, text->Text(), start - 1, occurrence->Length(), replacement);
     occurrence->SetText(replacement);
     ++count;
     if (firstOnly) break;
@@ -329,12 +353,23 @@ int TPPTSlide::ReplaceOnSlide(const QString& find, const QString& replacement, b
                               bool wholeWords, bool firstOnly, const run::Json* findFormat,
                               const run::Json* replaceFormat, const ppt::SearchScope& scope) {
   const ppt::SlideModel& model = present_->Model()->Slide(index_);
+  const bool noting = run::CapturingMatches();
+  std::map<std::string, int> paragraphsOfPart;  // a preview numbers paragraphs through each part
   int count = 0;
   for (std::size_t t = 0; t < texts_.size(); ++t) {
     const ppt::TextModel& text = model.texts[t];
+    std::optional<TNotePlace> noteAt;
+    if (noting && text.counted) {
+      int& before = paragraphsOfPart[text.part];
+      noteAt = TNotePlace{QString::fromStdString(text.part), before};
+      const TPPTShape& shape = *texts_[t];
+      if (shape.HasTextFrame())
+        if (const std::unique_ptr<TPPTTextFrame> frame = shape.GetTextFrame(); frame)
+          before += static_cast<int>(frame->GetTextRange()->Text().count(u'\r')) + 1;
+    }
     if (!scope.Takes(text.reach)) continue;
     const int n = ReplaceInShape(*texts_[t], find, replacement, matchCase, wholeWords, firstOnly,
-                                 findFormat, replaceFormat);
+                                 findFormat, replaceFormat, noteAt ? &*noteAt : nullptr);
     if (text.counted) count += n;
   }
   return count;

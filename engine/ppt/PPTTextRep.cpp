@@ -17,10 +17,10 @@ const run::TKindTraits& TPPTTextRep::Traits() const {
   return traits;
 }
 
-bool TPPTTextRep::Open(const QString& path, QString* error) {
+bool TPPTTextRep::Open(const QString& path, bool readOnly, QString* error) {
   Close();
   notices_.clear();
-  present_.reset(app_->OpenPresentation(path, false));
+  present_.reset(app_->OpenPresentation(path, readOnly));
   if (!present_) *error = app_->ErrMsg;
   return present_ != nullptr;
 }
@@ -30,16 +30,20 @@ void TPPTTextRep::RestartApp() {
   app_ = std::make_unique<TPPTApp>(false, false);
 }
 
-int TPPTTextRep::Apply(const run::TRules& rules, QString* /*failure*/) {
+int TPPTTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
+                       QString* /*failure*/) {
   int total = 0;
-  for (const run::TRule& rule : rules) {
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const run::TRule& rule = rules[i];
     if (!rule.Active()) continue;
     ppt::SearchScope scope;
     scope.tables = rule.ppt.tables;
     scope.groups = rule.ppt.groups;
     scope.notes = rule.ppt.notes;
-    total += present_->ReplaceAll(rule.find, rule.replacement, rule.matchCase, rule.wholeWords,
-                                  false, rule.FindFormat(), rule.ReplaceFormat(), scope);
+    const int n = present_->ReplaceAll(rule.find, rule.replacement, rule.matchCase, rule.wholeWords,
+                                       false, rule.FindFormat(), rule.ReplaceFormat(), scope);
+    if (ruleCounts) ruleCounts->at(i) = n;
+    total += n;
   }
   return total;
 }

@@ -21,9 +21,9 @@ class TPPTTextRep : public run::IDocEngine {  // owns its TPPTApp; one instance 
 
   const run::TKindTraits& Traits() const override;
   bool Ready() const override { return app_ != nullptr; }
-  bool Open(const QString& path, QString* error) override;
+  bool Open(const QString& path, bool readOnly, QString* error) override;
   void RestartApp() override;
-  int Apply(const run::TRules& rules, QString* failure) override;
+  int Apply(const run::TRules& rules, std::vector<int>* ruleCounts, QString* failure) override;
   bool Save(const QString& target, bool inPlace, QString* error) override;
   void Close() override;
 

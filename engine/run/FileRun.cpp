@@ -34,19 +34,61 @@ QString ExceptionText(std::exception_ptr error) {
 }
 
 // Opens, and once more with a new application when the old one went away.
-bool OpenWithRestart(IDocEngine& engine, const QString& path, QString* error) {
-  if (engine.Open(path, error)) return true;
+bool OpenWithRestart(IDocEngine& engine, const QString& path, bool readOnly, QString* error) {
+  if (engine.Open(path, readOnly, error)) return true;
   if (!error->startsWith(QStringLiteral("rpc"), Qt::CaseInsensitive)) return false;
   try {
     engine.RestartApp();
-    return engine.Open(path, error);
+    return engine.Open(path, readOnly, error);
   } catch (...) {
     return false;
   }
 }
 
+// Applies the job's rules to the open document, with each rule's count and, when asked, every
+// replacement in its context.
+int ApplyRules(IDocEngine& engine, const TFileJob& job, TOutcome& out, QString* failure) {
+  const TRules none;
+  const TRules& rules = job.rules ? *job.rules : none;
+  out.ruleCounts.assign(rules.size(), 0);
+  if (!job.collectMatches) return engine.Apply(rules, &out.ruleCounts, failure);
+  const TMatchCapture capture(&out.matches);
+  return engine.Apply(rules, &out.ruleCounts, failure);
+}
+
+// A rule that could not be carried out fails the file; the document is closed unsaved.
+bool FailedRule(IDocEngine& engine, const QString& path, const QString& failure, TOutcome& out) {
+  if (failure.isEmpty()) return false;
+  engine.Close();
+  Fail(out, TStatus::Failed, engine.Traits().failedStatus ? "失败" : nullptr,
+       "[失败] 未知错误: %s", path, failure);
+  return true;
+}
+
+// A dry run: the count a real run would make, with nothing saved and no folder made.
+void PreviewOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
+  const QString& path = job.path;
+  QString failure;
+  const int count = ApplyRules(engine, job, out, &failure);
+  if (FailedRule(engine, path, failure, out)) return;
+  engine.Close();
+  out.status = TStatus::Previewed;
+  out.count = count;
+  if (engine.Traits().counts) {
+    out.result["状态"] = QStringLiteral("将替换%1次").arg(count).toStdString();
+    out.logFormat = QStringLiteral("[预览] 将替换%d次: %s");
+    out.logArgs = {count, path};
+  } else {
+    out.result["状态"] = count > 0 ? "将替换" : "无匹配";
+    out.logFormat =
+        count > 0 ? QStringLiteral("[预览] 将替换: %s") : QStringLiteral("[预览] 无匹配: %s");
+    out.logArgs = {path};
+  }
+}
+
 // Runs the steps after a successful open; the document is open on entry.
 void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
+  if (job.dryRun) return PreviewOpen(engine, job, out);
   const TKindTraits& traits = engine.Traits();
   const QString& path = job.path;
   const SaveTarget target = job.target ? *job.target : ResolveSaveTarget(path, job.saveOptions);
@@ -58,13 +100,8 @@ void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
     return;
   }
   QString failure;
-  const int count = engine.Apply(job.rules ? *job.rules : TRules(), &failure);
-  if (!failure.isEmpty()) {
-    engine.Close();
-    Fail(out, TStatus::Failed, traits.failedStatus ? "失败" : nullptr, "[失败] 未知错误: %s", path,
-         failure);
-    return;
-  }
+  const int count = ApplyRules(engine, job, out, &failure);
+  if (FailedRule(engine, path, failure, out)) return;
   const bool inPlace = SamePath(target.path, path);
   bool save = true;
   switch (traits.saveWhen) {
@@ -131,7 +168,7 @@ TOutcome ProcessFile(IDocEngine& engine, const TFileJob& job) {
   }
   try {
     QString error;
-    if (!OpenWithRestart(engine, path, &error)) {
+    if (!OpenWithRestart(engine, path, job.dryRun, &error)) {
       Fail(out, TStatus::OpenFailed, "打开失败", "[失败] 打开失败: %s", path,
            error.isEmpty() ? QStringLiteral("无法打开文件") : error);
       return out;

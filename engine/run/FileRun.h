@@ -9,7 +9,9 @@
 #include <QVariantList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "run/MatchLog.h"
 #include "run/Rule.h"
 #include "run/RunSupport.h"
 
@@ -21,8 +23,9 @@ enum class TStatus {
   OpenFailed,     // "打开失败"
   FolderMissing,  // "保存目录不存在"; the batch stops after this row
   Done,           // "替换N次" / "替换成功" / "未替换": the result is on disk
-  SaveFailed,     // "保存失败"
-  Failed,         // an unexpected fault: "未知错误" (Word also shows the status "失败")
+  Previewed,  // "将替换N次" / "将替换" / "无匹配": a dry run counted, nothing was written
+  SaveFailed,  // "保存失败"
+  Failed,      // an unexpected fault: "未知错误" (Word also shows the status "失败")
 };
 
 struct TOutcome {
@@ -34,8 +37,11 @@ struct TOutcome {
   QString logFormat;  // the specified line ("[成功] 替换%d次: %s") and its arguments
   QVariantList logArgs;
   Json result = Json::object();  // the row's new members: "状态", and "quit" = 1
+  std::vector<int> ruleCounts;   // per rule of the job, in order, once the rules were applied
+  std::vector<TMatch> matches;   // the replacements, when the job asked for them
+  std::int64_t ms = 0;           // how long the file took (set by the batch's processor)
 
-  bool Succeeded() const { return status == TStatus::Done; }
+  bool Succeeded() const { return status == TStatus::Done || status == TStatus::Previewed; }
   bool Quit() const { return status == TStatus::FolderMissing; }
   bool HasLine() const { return !logFormat.isEmpty(); }
   QString LogLine() const { return FormatLog(logFormat, logArgs); }
@@ -62,14 +68,16 @@ class IDocEngine {
   virtual const TKindTraits& Traits() const = 0;
   // False when the engine has no application to work with: files are then skipped.
   virtual bool Ready() const { return true; }
-  // Opens the file; false with the application's error text.
-  virtual bool Open(const QString& path, QString* error) = 0;
+  // Opens the file (`readOnly`: for a dry run, which must not save over it); false with the
+  // application's error text.
+  virtual bool Open(const QString& path, bool readOnly, QString* error) = 0;
   // Replaces the application after it went away (an open error beginning with "rpc").
   virtual void RestartApp() = 0;
-  // Applies the rules in order to the open document; the number of replacements. `failure` is
-  // set when a rule could not be carried out (a search that ran out of steps): the document is
-  // then closed unsaved and the file fails with that reason.
-  virtual int Apply(const TRules& rules, QString* failure) = 0;
+  // Applies the rules in order to the open document; the number of replacements. `ruleCounts`
+  // (when given) gets each rule's own number, in the order of `rules`. `failure` is set when a
+  // rule could not be carried out (a search that ran out of steps): the document is then closed
+  // unsaved and the file fails with that reason.
+  virtual int Apply(const TRules& rules, std::vector<int>* ruleCounts, QString* failure) = 0;
   // Writes the open document to `target` (`inPlace`: the source itself); false with an error text.
   virtual bool Save(const QString& target, bool inPlace, QString* error) = 0;
   // Closes the open document without saving; nothing when none is open.
@@ -94,6 +102,9 @@ struct TFileJob {
   const Json* saveOptions = nullptr;  // nullptr: save over the source
   // The target chosen by a batch that keeps its outputs apart; unset: from the save options.
   std::optional<SaveTarget> target;
+  // A preview: open read-only, apply and count, never save and never make a folder.
+  bool dryRun = false;
+  bool collectMatches = false;  // fill TOutcome::matches (each replacement in its context)
 };
 
 // Whether the engine takes the path, by its extension.

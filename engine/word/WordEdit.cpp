@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "run/MatchLog.h"
 #include "word/WordNodeTexts.h"
 #include "word/WordXml.h"
 
@@ -311,6 +312,21 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
          ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase())});
     pos = e;
   }
+  // Taken before the edits change the segment's text.
+  std::vector<run::TMatch> notes;
+  if (run::CapturingMatches() && !job.notePart.isEmpty()) {
+    // The context is the occurrence's own paragraph (an occurrence may span paragraph marks).
+    constexpr int kContext = run::kMatchLineChars;  // more than a line can show
+    const auto ends = [](QChar c) { return c == kParaMark || c == kStoryEnd; };
+    for (const TMatch& m : matches) {
+      const int para = job.paragraphsBefore + seg.pieces[seg.PieceAt(m.s)].para + 1;
+      int from = m.s, to = m.e;
+      while (from > 0 && m.s - from < kContext && !ends(seg.text[from - 1])) --from;
+      while (to < len && to - m.e < kContext && !ends(seg.text[to])) ++to;
+      notes.push_back({job.notePart, QString::number(para), seg.text.mid(from, m.s - from),
+                       seg.text.mid(m.s, m.e - m.s), m.repl, seg.text.mid(m.e, to - m.e)});
+    }
+  }
   TApplier applier(seg, job);
   int count = 0;
   for (std::size_t i = matches.size(); i-- > 0;) {
@@ -318,6 +334,10 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
     ++count;
   }
   applier.Finish();
+  // The edits run last to first: the `count` applied are the last ones.
+  if (!notes.empty())
+    for (std::size_t i = notes.size() - static_cast<std::size_t>(count); i < notes.size(); ++i)
+      run::NoteMatch(std::move(notes[i]));
   return count;
 }
 

@@ -20,6 +20,11 @@ struct TReplaceJob {
   TStepBudget* budget = nullptr;  // the find operation's, shared by all its segments
   // Puts an object (a picture) into the new run that stands where the occurrence was.
   std::function<bool(pugi::xml_node run, QString* error)> insertObject;
+  // For a preview that shows its matches (run/MatchLog.h): the part and the number of the
+  // container's paragraphs before the segment. Empty part: the replacements are not counted
+  // (an alternate copy) and not shown.
+  QString notePart;
+  int paragraphsBefore = 0;
 };
 
 // Replaces every occurrence in `segment`; the number replaced. On an error (an object that cannot

@@ -215,11 +215,13 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
         return InsertPicture(part, run, *picture, err);
       };
     }
+    if (c.counted) job.notePart = QString::fromStdString(c.part);
     int n = 0;
     std::vector<TSegment> segments = BuildSegments(c.node);
     for (TSegment& seg : segments) {
       QString segError;
       n += ReplaceInSegment(seg, job, &segError);
+      job.paragraphsBefore += static_cast<int>(seg.paras.size());
       if (!segError.isEmpty()) {
         if (error) *error = segError;
         failed = true;

@@ -25,10 +25,10 @@ const run::TKindTraits& TWordTextRep::Traits() const {
   return traits;
 }
 
-bool TWordTextRep::Open(const QString& path, QString* error) {
+bool TWordTextRep::Open(const QString& path, bool readOnly, QString* error) {
   Close();
   notices_.clear();
-  doc_ = app_->Open(path, false);
+  doc_ = app_->Open(path, readOnly);
   if (!doc_) {
     *error = app_->ErrMsg();
     return false;
@@ -45,11 +45,14 @@ void TWordTextRep::RestartApp() {
   NewApp();
 }
 
-int TWordTextRep::Apply(const run::TRules& rules, QString* failure) {
+int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
+                        QString* failure) {
   doc_->SetSelectionRange(0, 0);
   int count = 0;
-  for (const run::TRule& rule : rules) {
-    count += ApplyRule(rule, failure);
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const int n = ApplyRule(rules[i], failure);
+    if (ruleCounts) ruleCounts->at(i) = n;
+    count += n;
     if (!failure->isEmpty()) break;
   }
   return count;

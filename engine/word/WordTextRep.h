@@ -22,9 +22,9 @@ class TWordTextRep : public run::IDocEngine {  // owns its TWordApp; one instanc
   void SetFindStepLimits(word::TStepLimits limits) { findSteps_ = limits; }
 
   const run::TKindTraits& Traits() const override;
-  bool Open(const QString& path, QString* error) override;
+  bool Open(const QString& path, bool readOnly, QString* error) override;
   void RestartApp() override;
-  int Apply(const run::TRules& rules, QString* failure) override;
+  int Apply(const run::TRules& rules, std::vector<int>* ruleCounts, QString* failure) override;
   bool Save(const QString& target, bool inPlace, QString* error) override;
   void Close() override;
 

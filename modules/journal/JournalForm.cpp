@@ -16,10 +16,13 @@
 #include <QVBoxLayout>
 
 #include <common/Align.h>
+#include <common/BatchReportIntf.h>
 #include <common/CommonIntf.h>
 
 namespace journal {
 namespace {
+
+constexpr const char* kReportFilter = "批处理报告 (*.jsonl)";
 
 QPointer<TJournalForm> g_form;
 bool g_formMade = false;  // the window is made once; after the main window freed it, none
@@ -80,7 +83,12 @@ TJournalForm::TJournalForm(QWidget* owner) : QWidget(owner) {
   dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
   dlgSave1->setFileMode(QFileDialog::AnyFile);
   dlgSave1->setDefaultSuffix(QStringLiteral("log"));
-  dlgSave1->setNameFilter(QStringLiteral("*.log"));
+  // The visible lines, or the record of the last batch as JSON Lines.
+  dlgSave1->setNameFilters({QStringLiteral("*.log"), QString::fromUtf8(kReportFilter)});
+  connect(dlgSave1, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+    dlgSave1->setDefaultSuffix(filter == QString::fromUtf8(kReportFilter) ? QStringLiteral("jsonl")
+                                                                          : QStringLiteral("log"));
+  });
   dlgSave1->setSizeGripEnabled(true);
   dlgSave1->setOption(QFileDialog::DontUseNativeDialog, true);
 
@@ -130,7 +138,14 @@ void TJournalForm::btn4Click() {
   if (dlgSave1->exec() != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty()) return;
   const QString path = dlgSave1->selectedFiles().constFirst();
   QByteArray data;
-  for (const QString& line : VisibleLines()) data += line.toUtf8() + "\r\n";
+  if (dlgSave1->selectedNameFilter() == QString::fromUtf8(kReportFilter) ||
+      path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive)) {
+    // One JSON object a line, "\n" as JSON Lines has it; nothing when no batch has run.
+    if (auto report = keystone::TryGet<common::IBatchReport>())
+      for (const QString& line : report->ReportLines()) data += line.toUtf8() + '\n';
+  } else {
+    for (const QString& line : VisibleLines()) data += line.toUtf8() + "\r\n";
+  }
   QSaveFile file(path);
   const bool ok =
       file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();

@@ -5,8 +5,9 @@
 
 namespace textswap {
 
-TBatchWorker::TBatchWorker(batch::TKindRules rules, const run::Json& saveOptions)
-    : rules_(std::move(rules)), saveOptions_(saveOptions), context_(new QObject) {
+TBatchWorker::TBatchWorker(batch::TKindRules rules, const run::Json& saveOptions,
+                           batch::TRunMode mode)
+    : rules_(std::move(rules)), saveOptions_(saveOptions), mode_(mode), context_(new QObject) {
   thread_.setObjectName(QStringLiteral("textswap-batch"));
   context_->moveToThread(&thread_);
   QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
@@ -30,7 +31,7 @@ run::TOutcome TBatchWorker::Run(const QString& path, const run::SaveTarget& targ
       [this, path, target, ticket] {
         if (!processor_)
           processor_ = std::make_unique<batch::TFileProcessor>(
-              rules_, saveOptions_.is_null() ? nullptr : &saveOptions_);
+              rules_, saveOptions_.is_null() ? nullptr : &saveOptions_, mode_);
         run::TOutcome done = processor_->Process(path, target);
         {
           QMutexLocker lock(&mutex_);

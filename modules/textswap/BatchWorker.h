@@ -17,7 +17,8 @@ namespace textswap {
 
 class TBatchWorker {
  public:
-  TBatchWorker(batch::TKindRules rules, const run::Json& saveOptions);
+  // `mode`: a real run, or a preview that writes nothing.
+  TBatchWorker(batch::TKindRules rules, const run::Json& saveOptions, batch::TRunMode mode = {});
   ~TBatchWorker();  // lets the file in hand finish, then ends the thread
   TBatchWorker(const TBatchWorker&) = delete;
   TBatchWorker& operator=(const TBatchWorker&) = delete;
@@ -29,6 +30,7 @@ class TBatchWorker {
  private:
   batch::TKindRules rules_;
   run::Json saveOptions_;
+  batch::TRunMode mode_;
   QThread thread_;
   QObject* context_;  // lives in thread_: what queued calls to the worker run on
   QObject waker_;     // lives in the calling thread: what the worker's "done" call runs on

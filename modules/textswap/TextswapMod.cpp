@@ -7,6 +7,7 @@
 
 #include <common/Align.h>
 
+#include "BatchReport.h"
 #include "BatchSupport.h"
 #include "BatchWorker.h"
 #include "HandleImpl.h"
@@ -69,11 +70,14 @@ void LogLine(const QString& fmt, const QVariantList& args, int level = run::kLin
 }
 
 // The specified line, then what the user needs to know besides: why it failed, where it went.
-void LogOutcome(const run::TOutcome& outcome) {
+void LogOutcome(const QString& path, const run::TOutcome& outcome) {
   if (outcome.HasLine()) LogLine(outcome.logFormat, outcome.logArgs);
   if (!outcome.reason.isEmpty())
     LogLine(QString::fromUtf8(run::kReasonFormat), {outcome.reason}, run::kReasonLevel);
   if (!outcome.note.isEmpty()) LogLine(QStringLiteral("    %s"), {outcome.note}, run::kReasonLevel);
+  // A preview's replacements, one line each, at the detail level.
+  for (const run::TMatch& match : outcome.matches)
+    LogLine(QStringLiteral("    %s"), {run::MatchLine(path, match)}, run::kReasonLevel);
 }
 
 }  // namespace
@@ -105,6 +109,8 @@ void TTextswapMod::InitSelf() {
     toolstrip->SetSpacerWidth(5);
     toolstrip->AddButton(QStringLiteral("处理"), QStringLiteral("处理"), 0,
                          [this] { OnExecuteClick(); });
+    toolstrip->AddButton(QStringLiteral("预览"), QStringLiteral("预览"), 0,
+                         [this] { OnPreviewClick(); });
     toolstrip->AddButton(QStringLiteral("清空"), QStringLiteral("清空"), 0,
                          [this] { OnClearClick(); });
     toolstrip->AddButton(QStringLiteral("结束Office"), QStringLiteral("结束Office"), 0,
@@ -146,6 +152,14 @@ void TTextswapMod::Notify(int flags, const keystone::IInterfacePtr& intf, int pa
 }
 
 void TTextswapMod::OnExecuteClick() {
+  WalkList(false);
+}
+
+void TTextswapMod::OnPreviewClick() {
+  WalkList(true);
+}
+
+void TTextswapMod::WalkList(bool preview) {
   // Events run while a batch works: one batch at a time.
   if (running_) return;
   auto ctx = std::make_shared<TExecContext>();
@@ -175,14 +189,17 @@ void TTextswapMod::OnExecuteClick() {
     if (!row.is_null()) result["状态"] = "";
   });
 
-  if (auto outopts = keystone::TryGet<common::IOutopts>()) {
+  // A preview writes nothing, so where it would write does not matter.
+  if (auto outopts = preview ? nullptr : keystone::TryGet<common::IOutopts>()) {
     Json options;
     if (!outopts->AskSaveOptions(QStringLiteral("保存文件方式"), options)) return;
     ctx->saveOptions = std::move(options);
   }
 
   const Json* options = ctx->saveOptions.is_null() ? nullptr : &ctx->saveOptions;
-  TBatchWorker worker(SnapshotRules(), ctx->saveOptions);
+  const batch::TKindRules rules = SnapshotRules();
+  TBatchWorker worker(rules, ctx->saveOptions, batch::TRunMode{preview, preview});
+  StartBatchReport();
   run::TOutputPlan plan(options);
   const int rowsAtStart = list->RowCount();
   int rowCounter = 0;
@@ -197,15 +214,20 @@ void TTextswapMod::OnExecuteClick() {
     if (!FileExists(path)) {
       result["状态"] = "未找到";
       LogLine(QStringLiteral("[失败] 文件未找到: %s"), {path});
+      run::TOutcome missing;
+      missing.status = run::TStatus::NotFound;
+      AddToBatchReport(path, missing, rules);
       return;
     }
     const auto kind = KindOfPath(path);
     if (!kind || !ctx->HandleOf(*kind)) return;
-    const run::SaveTarget target = plan.Plan(path);
+    // A preview plans no output: planning makes the output folder.
+    const run::SaveTarget target = preview ? run::SaveTarget{path} : plan.Plan(path);
     const run::TOutcome outcome = worker.Run(path, target);
     result = outcome.result;
     AddFileSize(path, result);  // the file may have been overwritten
-    LogOutcome(outcome);
+    LogOutcome(path, outcome);
+    AddToBatchReport(path, outcome, rules);
     if (outcome.Quit()) {
       stoppedAt = rowCounter;
       missingFolder = target.path;
@@ -213,7 +235,10 @@ void TTextswapMod::OnExecuteClick() {
   });
   SaveRuleLists();  // a batch is a point the user's rules have proved worth keeping
   if (batch::StopRequested()) return;  // no message box to answer: the window is closing
-  ShowMessage(EndMessage(stoppedAt, missingFolder, rowCounter, rowsAtStart, list->RowCount()));
+  const QString message =
+      EndMessage(stoppedAt, missingFolder, rowCounter, rowsAtStart, list->RowCount());
+  ShowMessage(preview && message == QStringLiteral("处理完成") ? QStringLiteral("预览完成")
+                                                               : message);
 }
 
 QString TTextswapMod::EndMessage(int stoppedAt, const QString& missingFolder, int rowsWalked,

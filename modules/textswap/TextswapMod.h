@@ -23,6 +23,7 @@ class TTextswapMod : public common::TQuiltModule {
 
   // The button handlers.
   void OnExecuteClick();
+  void OnPreviewClick();  // walks the list like "处理", counts, writes nothing
   void OnClearClick();
   void OnEndOfficeClick();
 
@@ -32,6 +33,8 @@ class TTextswapMod : public common::TQuiltModule {
 
  private:
   void InitSelf();
+  // The walk of "处理" and of "预览" (`preview`: no save options asked, nothing written).
+  void WalkList(bool preview);
   // "处理完成" when the walk reached the end, else which row it stopped after and why.
   QString EndMessage(int stoppedAt, const QString& missingFolder, int rowsWalked, int rowsAtStart,
                      int rowsNow) const;

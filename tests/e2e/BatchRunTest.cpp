@@ -4,13 +4,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <map>
 
 #include "ModalAnswer.h"
 #include "PptxFixture.h"
@@ -93,6 +98,90 @@ class BatchRun : public ::testing::Test {
   QString docx, xlsx, pptx, missing, txt;
   std::vector<QTimer*> watchers;
 };
+
+// Every entry below the folders with its bytes and modification time: a preview changes none.
+std::map<QString, QString> FolderState(const QStringList& folders) {
+  std::map<QString, QString> state;
+  for (const QString& folder : folders) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo info(it.next());
+      QFile file(info.filePath());
+      const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+      state[info.filePath()] = QString::number(info.lastModified().toMSecsSinceEpoch()) + u' ' +
+                               QString::fromLatin1(bytes.toHex());
+    }
+  }
+  return state;
+}
+
+// "预览" sits right after "处理" and walks the list like it, asking nothing and writing nothing:
+// each row's status says what a run would replace, the log shows every replacement at the
+// detail level, and a real run afterwards makes exactly those counts.
+TEST_F(BatchRun, PreviewCountsAndShowsTheMatchesButWritesNothing) {
+  const QList<QToolButton*> buttons =
+      keystone::TryGet<common::IToolstrip>()->GetForm()->findChildren<QToolButton*>();
+  QStringList order;
+  for (QToolButton* b : buttons) order << b->text();
+  EXPECT_EQ(order.indexOf("预览"), order.indexOf("处理") + 1) << order.join(' ').toStdString();
+  EXPECT_EQ(e2e::ToolButton("预览")->width(), e2e::ToolButton("处理")->width());
+
+  const QStringList folders = {words.path(), sheets.path(), slides.path()};
+  const std::map<QString, QString> before = FolderState(folders);
+  QStringList messages;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&messages] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      messages << box->text();
+      box->done(QMessageBox::Ok);
+    }
+  });
+  watch.start();
+  e2e::ToolButton("预览")->click();
+  QApplication::processEvents();
+  watch.stop();
+
+  EXPECT_EQ(messages, QStringList({"预览完成"}));  // no save-options dialog came first
+  EXPECT_EQ(e2e::Statuses(), QStringList({"将替换3次", "将替换", "将替换2次", "未找到", ""}));
+  EXPECT_EQ(
+      e2e::LogBodies(),
+      QStringList(
+          {" [预览] 将替换3次: " + docx, "     " + docx + ":word/document.xml:1: [foo→bar] and foo",
+           "     " + docx + ":word/document.xml:1: foo and [foo→bar]",
+           "     " + docx + ":word/document.xml:2: one more [foo→bar]", " [预览] 将替换: " + xlsx,
+           "     " + xlsx + ":xl/worksheets/sheet1.xml:A1: [foo→bar]", " [预览] 将替换2次: " + pptx,
+           "     " + pptx + ":ppt/slides/slide1.xml:1: [foo→bar] one",
+           "     " + pptx + ":ppt/slides/slide1.xml:2: two [foo→bar]",
+           " [失败] 文件未找到: " + missing}));
+  EXPECT_EQ(FolderState(folders), before);
+
+  // The log window's 保存 gives the preview's record as JSON Lines, one object per row.
+  const QString report = out.filePath("preview.jsonl");
+  QString saved;
+  testsupport::OnNextModal([&](QWidget* w) {
+    testsupport::AnswerNextMessageBox(&saved);
+    ASSERT_TRUE(testsupport::AcceptFileDialog(w, report));
+  });
+  keystone::Get<common::IJournal>()->GetForm()->findChild<QAbstractButton*>("btn4")->click();
+  EXPECT_EQ(saved, "保存成功");
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList rows;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    const common::Json record = common::Json::parse(line.toStdString());
+    rows << QString::fromStdString(record.at("path").get<std::string>() + " " +
+                                   record.at("status").get<std::string>() + " " +
+                                   std::to_string(record.at("count").get<int>()));
+  }
+  EXPECT_EQ(rows, QStringList({docx + " preview 3", xlsx + " preview 1", pptx + " preview 2",
+                               missing + " not_found 0"}));
+
+  EXPECT_EQ(Process(0), QStringList({"处理完成"}));
+  EXPECT_EQ(e2e::Statuses(), QStringList({"替换3次", "替换成功", "替换2次", "未找到", ""}));
+}
 
 struct OutCase {
   const char* name;
