@@ -21,6 +21,10 @@ bool GatherRunFiles(const TCliOptions& options, const QStringList& masks, const 
   const QSet<QString> named(paths.begin(), paths.end());
   const batch::TCollected all = batch::CollectFiles(paths, masks, options.recursive);
   files->collected.skipped = all.skipped;
+  // A folder the walk could not take is reported by the one shard its name falls to.
+  for (const batch::TRefused& refused : all.refused)
+    if (batch::InShard(batch::ShardKey(refused.path, QString(), true), options.shard))
+      files->collected.refused.push_back(refused);
   for (qsizetype i = 0; i < all.files.size(); ++i) {
     const QString& path = all.files[i];
     const QString& sub = all.subFolders.value(i);

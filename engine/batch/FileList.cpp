@@ -3,6 +3,8 @@
 #include <QFile>
 #include <cstdio>
 
+#include "package/NativeName.h"
+
 namespace batch {
 
 bool ReadFileList(const QString& source, bool nulSeparated, QStringList* paths, QString* error) {
@@ -17,7 +19,7 @@ bool ReadFileList(const QString& source, bool nulSeparated, QStringList* paths, 
   const QByteArray all = file.readAll();
   for (QByteArray entry : all.split(nulSeparated ? '\0' : '\n')) {
     if (!nulSeparated && entry.endsWith('\r')) entry.chop(1);
-    if (!entry.isEmpty()) *paths << QFile::decodeName(entry);
+    if (!entry.isEmpty()) *paths << pkg::DecodeName(entry);  // any bytes, kept as they are
   }
   return true;
 }
