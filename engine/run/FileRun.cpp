@@ -60,8 +60,8 @@ int ApplyRules(IDocEngine& engine, const TFileJob& job, TOutcome& out, QString* 
 bool FailedRule(IDocEngine& engine, const QString& path, const QString& failure, TOutcome& out) {
   if (failure.isEmpty()) return false;
   engine.Close();
-  Fail(out, TStatus::Failed, engine.Traits().failedStatus ? "失败" : nullptr,
-       "[失败] 未知错误: %s", path, failure);
+  Fail(out, TStatus::Failed, engine.Traits().failedStatus ? "失败" : nullptr, "[失败] 未知错误: %s",
+       path, failure);
   return true;
 }
 

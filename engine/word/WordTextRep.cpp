@@ -45,8 +45,7 @@ void TWordTextRep::RestartApp() {
   NewApp();
 }
 
-int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
-                        QString* failure) {
+int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, QString* failure) {
   doc_->SetSelectionRange(0, 0);
   int count = 0;
   for (std::size_t i = 0; i < rules.size(); ++i) {

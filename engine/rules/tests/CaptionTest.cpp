@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "rules/Captions.h"
 
 using namespace rules;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "rules/InspModel.h"
 
 using namespace rules;

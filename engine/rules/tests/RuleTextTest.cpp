@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <QStringEncoder>
 
 #include "rules/RuleFile.h"
