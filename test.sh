@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
+started=$SECONDS
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j"$(nproc)"
+echo "build: $((SECONDS - started)) s"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 # A test without its own limit gets 300 s, so a hang ends as a failure instead of stalling the run.
