@@ -66,4 +66,18 @@ inline std::vector<Rule> AllKinds(const QString& find, const QString& replace) {
           {rules::TRuleKind::PPT, find, replace}};
 }
 
+// A test with a temporary folder of its own and, in it, a rule file that replaces "Alpha" by
+// "Omega" for every kind.
+class InFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    rules_ = P("rules.xml");
+    ASSERT_TRUE(WriteRules(rules_, AllKinds("Alpha", "Omega")));
+  }
+  QString P(const QString& rel) const { return dir_.filePath(rel); }
+  QTemporaryDir dir_;
+  QString rules_;
+};
+
 }  // namespace runner

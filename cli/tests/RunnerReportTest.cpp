@@ -35,21 +35,13 @@ QString Str(const run::Json& record, const char* key) {
   return QString::fromStdString(record.at(key).get<std::string>());
 }
 
-class RunnerRecord : public ::testing::Test {
+class RunnerRecord : public runner::InFolder {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    rules_ = P("rules.xml");
-    ASSERT_TRUE(runner::WriteRules(rules_, runner::AllKinds("Alpha", "Omega")));
-  }
-  QString P(const QString& rel) const { return dir_.filePath(rel); }
   // A presentation with `texts` on one slide: written in-process, so tests can make many.
   bool Deck(const QString& path, const std::vector<std::string>& texts) const {
     QDir().mkpath(QFileInfo(path).path());
     return ppttest::WriteDeck(path, ppttest::TextBoxDeck(texts));
   }
-  QTemporaryDir dir_;
-  QString rules_;
 };
 
 TEST_F(RunnerRecord, ReportHasOneParsedLinePerFileMatchingTheRun) {

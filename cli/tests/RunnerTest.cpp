@@ -9,17 +9,7 @@ namespace {
 
 using runner::Textswap;
 
-class Runner : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    rules_ = P("rules.xml");
-    ASSERT_TRUE(runner::WriteRules(rules_, runner::AllKinds("Alpha", "Omega")));
-  }
-  QString P(const QString& rel) const { return dir_.filePath(rel); }
-  QTemporaryDir dir_;
-  QString rules_;
-};
+class Runner : public runner::InFolder {};
 
 TEST_F(Runner, UsageErrorsAndBadRuleFilesExitTwoAndTouchNothing) {
   const QString doc = P("a.docx");

@@ -65,6 +65,37 @@ bool FailedRule(IDocEngine& engine, const QString& path, const QString& failure,
   return true;
 }
 
+// What the status column and the log say of a file that got through: the counting kinds give
+// the number, Excel only whether anything changed.
+struct TResultTexts {
+  const char* countStatus;  // with %1: the count
+  const char* countLine;    // with %d and %s
+  const char* changedStatus;
+  const char* changedLine;
+  const char* unchangedStatus;
+  const char* unchangedLine;
+};
+constexpr TResultTexts kDoneTexts{"替换%1次", "[成功] 替换%d次: %s",
+                                  "替换成功", "[成功] 替换成功: %s",
+                                  "未替换",   "[成功] 未替换: %s"};
+constexpr TResultTexts kPreviewTexts{"将替换%1次", "[预览] 将替换%d次: %s",
+                                     "将替换",     "[预览] 将替换: %s",
+                                     "无匹配",     "[预览] 无匹配: %s"};
+
+void SetResult(TOutcome& out, const TResultTexts& texts, bool counts, int count,
+               const QString& path) {
+  if (counts) {
+    out.result["状态"] = QString::fromUtf8(texts.countStatus).arg(count).toStdString();
+    out.logFormat = QString::fromUtf8(texts.countLine);
+    out.logArgs = {count, path};
+    return;
+  }
+  const bool changed = count > 0;
+  out.result["状态"] = changed ? texts.changedStatus : texts.unchangedStatus;
+  out.logFormat = QString::fromUtf8(changed ? texts.changedLine : texts.unchangedLine);
+  out.logArgs = {path};
+}
+
 // A dry run: the count a real run would make, with nothing saved and no folder made.
 void PreviewOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
   const QString& path = job.path;
@@ -74,16 +105,7 @@ void PreviewOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
   engine.Close();
   out.status = TStatus::Previewed;
   out.count = count;
-  if (engine.Traits().counts) {
-    out.result["状态"] = QStringLiteral("将替换%1次").arg(count).toStdString();
-    out.logFormat = QStringLiteral("[预览] 将替换%d次: %s");
-    out.logArgs = {count, path};
-  } else {
-    out.result["状态"] = count > 0 ? "将替换" : "无匹配";
-    out.logFormat =
-        count > 0 ? QStringLiteral("[预览] 将替换: %s") : QStringLiteral("[预览] 无匹配: %s");
-    out.logArgs = {path};
-  }
+  SetResult(out, kPreviewTexts, engine.Traits().counts, count, path);
 }
 
 // Runs the steps after a successful open; the document is open on entry.
@@ -135,16 +157,7 @@ void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
   out.outputPath = save ? target.path : path;
   if (target.renamed)
     out.note = QStringLiteral("同名输出已被本批次的其他文件占用，结果另存为：%1").arg(target.path);
-  if (traits.counts) {
-    out.result["状态"] = QStringLiteral("替换%1次").arg(count).toStdString();
-    out.logFormat = QStringLiteral("[成功] 替换%d次: %s");
-    out.logArgs = {count, path};
-  } else {
-    out.result["状态"] = count > 0 ? "替换成功" : "未替换";
-    out.logFormat =
-        count > 0 ? QStringLiteral("[成功] 替换成功: %s") : QStringLiteral("[成功] 未替换: %s");
-    out.logArgs = {path};
-  }
+  SetResult(out, kDoneTexts, traits.counts, count, path);
 }
 
 }  // namespace
