@@ -15,6 +15,19 @@
 
 namespace wordtest {
 
+// Writes the smallest valid PNG (1x1), for picture rules.
+inline bool WriteTinyPng(const QString& path) {
+  static const std::string kPng(
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx"
+      "\x9c"
+      "c\xf8\x0f\0\0\x01\x01\x01\0\x18\xdd\x8d\xb0\0\0\0\0IEND\xae"
+      "B`\x82",
+      67);
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) &&
+         f.write(kPng.data(), static_cast<qint64>(kPng.size())) == static_cast<qint64>(kPng.size());
+}
+
 inline const char* kNs =
     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "

@@ -165,21 +165,9 @@ TEST_F(WordScope, FindOptionsAndFormatsInNotesAndComments) {
   }
 }
 
-// The smallest valid PNG (1x1).
-const std::string kPng(
-    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx"
-    "\x9c"
-    "c\xf8\x0f\0\0\x01\x01\x01\0\x18\xdd\x8d\xb0\0\0\0\0IEND\xae"
-    "B`\x82",
-    67);
-
 TEST_F(WordScope, PictureReplacesTextInAFootnote) {
   const QString png = dir_.filePath("p.png");
-  {
-    QFile f(png);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kPng.data(), static_cast<qint64>(kPng.size()));
-  }
+  ASSERT_TRUE(WriteTinyPng(png));
   auto rule = Rule("[图]", "", {true, false});
   rules::FindItem(*rule, "", "替换方式")->SetValue(rules::kKindPicture);
   rules::FindItem(*rule, "新图片", "路径")->SetValue(png);

@@ -15,14 +15,6 @@ using namespace wordtest;
 
 namespace {
 
-// The smallest valid PNG (1x1), for picture rules.
-const std::string kPng(
-    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx"
-    "\x9c"
-    "c\xf8\x0f\0\0\x01\x01\x01\0\x18\xdd\x8d\xb0\0\0\0\0IEND\xae"
-    "B`\x82",
-    67);
-
 void Check(rules::TInspModel& rule, const QString& parent, const QString& caption, bool on) {
   rules::TInspItem* item = rules::FindItem(rule, parent, caption);
   ASSERT_TRUE(item) << caption.toStdString();
@@ -282,11 +274,7 @@ TEST_F(TextRepTest, FormatsFromRuleItems) {
 TEST_F(TextRepTest, PictureRules) {
   QString path = Doc("pic.docx", ThreeTimes());
   QString png = dir_.filePath("p.png");
-  {
-    QFile f(png);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kPng.data(), static_cast<qint64>(kPng.size()));
-  }
+  ASSERT_TRUE(WriteTinyPng(png));
   auto missing = WordRule("Acme", "");
   rules::FindItem(*missing, "", "替换方式")->SetValue(rules::kKindPicture);
   rules::FindItem(*missing, "新图片", "路径")->SetValue(dir_.filePath("none.png"));
