@@ -19,7 +19,7 @@ option(WB_UNITY_BUILD "Compile each target's files in batches (a fresh build in 
        ON)
 if(WB_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
 
 # Line tables only (file and line in backtraces, debuggers and perf): full debug information makes
