@@ -34,8 +34,19 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-SHARED = os.environ.get("WB_SHARED_BENCH", os.path.join(os.path.dirname(os.path.dirname(ROOT)),
-                                                        "shared", "bench"))
+
+
+def _shared_bench():
+    """../shared/bench beside the checkout (or beside a folder that holds checkouts)."""
+    here = ROOT
+    while True:
+        candidate = os.path.join(os.path.dirname(here), "shared", "bench")
+        if os.path.isdir(candidate) or os.path.dirname(here) == here:
+            return candidate
+        here = os.path.dirname(here)
+
+
+SHARED = os.environ.get("WB_SHARED_BENCH") or _shared_bench()
 PY = "/usr/bin/python3"  # Debian's: it sees python3-docx and python3-openpyxl
 SLICES = ["docx_small", "docx_large", "xlsx", "pptx"]
 PAIRS = [("公司", "集团"), ("Acme Corporation", "Globex Inc")]

@@ -6,40 +6,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "run/CaseFold.h"
+
 namespace xlsx {
 
 namespace {
-
-std::u32string FromQString(const QString& s) {
-  std::u32string out;
-  for (char32_t c : s.toUcs4()) out.push_back(c);
-  return out;
-}
-
-// Characters whose full folding differs from the simple one-to-one folding Qt offers ("ß" ->
-// "ss", "ﬁ" -> "fi", "İ" -> "i̇"). They all lie in these ranges; built once, read-only after.
-const std::unordered_map<char32_t, std::u32string>& SpecialFolds() {
-  static const std::unordered_map<char32_t, std::u32string> table = [] {
-    std::unordered_map<char32_t, std::u32string> t;
-    auto scan = [&](char32_t from, char32_t to) {
-      for (char32_t c = from; c < to; ++c) {
-        if (!QChar::isLetter(c)) continue;
-        char32_t simple = QChar::toCaseFolded(c);
-        QString upper = QString::fromUcs4(&simple, 1).toUpper();
-        if (upper.toUcs4().size() > 1) {
-          t.emplace(c, FromQString(upper.toCaseFolded()));
-          continue;
-        }
-        QString lower = QString::fromUcs4(&c, 1).toLower();
-        if (lower.toUcs4().size() > 1) t.emplace(c, FromQString(lower));
-      }
-    };
-    scan(0x80, 0x2000);
-    scan(0xFB00, 0xFB20);
-    return t;
-  }();
-  return table;
-}
 
 // Text characters in this range have no case: the search compares them as they are.
 bool Caseless(char32_t c) {
@@ -47,15 +18,6 @@ bool Caseless(char32_t c) {
 }
 
 }  // namespace
-
-std::u32string FoldChar(char32_t c) {
-  if (c < 0x80) return std::u32string(1, (c >= 'A' && c <= 'Z') ? c + 32 : c);
-  if (c < 0x2000 || (c >= 0xFB00 && c < 0xFB20)) {
-    const auto& special = SpecialFolds();
-    if (auto it = special.find(c); it != special.end()) return it->second;
-  }
-  return std::u32string(1, QChar::toCaseFolded(c));
-}
 
 bool TFindPattern::LiteralsWithin(std::u32string_view allowed) const {
   for (const Token& t : tokens_)
@@ -74,7 +36,7 @@ bool PrefilterSafe(char32_t u) {
     std::vector<bool> r(0xA000, false);
     for (char32_t c = 0x80; c < 0x20000; ++c) {
       if (Caseless(c) || (c >= 0xD800 && c < 0xE000)) continue;
-      for (char32_t f : FoldChar(c))
+      for (char32_t f : run::FoldChar(c))
         if (f < 0xA000 && f != c) r[f] = true;
     }
     return r;
@@ -125,7 +87,7 @@ TFindPattern::TFindPattern(std::u32string_view findText, bool matchCase, bool wh
     if (matchCase)
       tokens_.back().text.push_back(c);
     else
-      tokens_.back().text += FoldChar(c);
+      tokens_.back().text += run::FoldChar(c);
   };
   for (std::size_t i = 0; i < findText.size(); ++i) {
     char32_t c = findText[i];
@@ -176,7 +138,7 @@ void TFindPattern::Fold(std::u32string_view text, Folded& f) const {
       f.units.push_back(c);
       f.charOfUnit.push_back(i);
     } else {
-      std::u32string folded = FoldChar(c);
+      std::u32string folded = run::FoldChar(c);
       for (std::size_t k = 0; k < folded.size(); ++k) {
         f.units.push_back(folded[k]);
         f.charOfUnit.push_back(k == 0 ? i : npos);

@@ -15,9 +15,6 @@ struct TMatch {
   std::size_t end = 0;    // one past the last matched character
 };
 
-// Full case folding of one character (its folded form may be longer than one character).
-std::u32string FoldChar(char32_t c);
-
 class TFindPattern {
  public:
   TFindPattern(std::u32string_view findText, bool matchCase, bool wholeCell);

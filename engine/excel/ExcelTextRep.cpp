@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "excel/ExcelOP.h"
+#include "excel/Workbook.h"
+#include "package/Package.h"
 #include "rules/DocumentKinds.h"
+#include "run/RuleScreen.h"
 
 namespace {
 
@@ -72,10 +75,24 @@ void TExcelTextRep::RestartApp() {
 
 int TExcelTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
                          QString* /*failure*/) {
+  // Without * ? ~ a find text finds exactly itself.
+  run::TRuleScreen screen(rules, [](const run::TRule& rule) {
+    return !rule.find.contains(u'*') && !rule.find.contains(u'?') && !rule.find.contains(u'~');
+  });
+  xlsx::TWorkbook& workbook = *book_->Workbook();
+  const auto scan = [&](run::TTermScreen& s) {
+    try {
+      workbook.ScanShownTexts(s);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
   bool replaced = false;
   for (std::size_t i = 0; i < rules.size(); ++i) {
     // Excel tells only whether a rule changed something: 1 or 0, like the file's count.
-    const bool changed = ApplyRule(rules[i], *book_);
+    const bool changed =
+        screen.MayFind(i, workbook.Package().Changes(), scan) && ApplyRule(rules[i], *book_);
     if (ruleCounts) ruleCounts->at(i) = changed ? 1 : 0;
     replaced = replaced || changed;
   }

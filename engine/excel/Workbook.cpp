@@ -14,6 +14,7 @@
 #include "excel/XmlText.h"
 #include "package/Package.h"
 #include "run/MatchLog.h"
+#include "run/TermScreen.h"
 
 namespace xlsx {
 
@@ -788,6 +789,22 @@ std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi:
     if (r.rPr) cell.rich = true;
   }
   return cell;
+}
+
+void TWorkbook::ScanShownTexts(run::TTermScreen& screen) {
+  const bool numbers = screen.AnyTermWithin(kNumberChars);
+  const TFindPattern everything(U"*", false, false);
+  for (std::size_t sheet = 0; sheet < sheets_.size(); ++sheet) {
+    pugi::xml_document* doc = package_->Xml(sheets_[sheet].part);
+    if (!doc) continue;
+    SheetState& st = StateOf(sheet);
+    ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
+      // As the search itself: a number cannot hold a term made of other characters.
+      if (!numbers && !Child(c, "f") && IsNumberType(c.attribute("t").value())) return;
+      if (const std::optional<CellText> cell = ReadCellText(st, c, pos, everything))
+        screen.Scan(cell->shown);
+    });
+  }
 }
 
 std::optional<TWorkbook::Composition> TWorkbook::ComposeReplacement(const CellText& cell,

@@ -18,6 +18,10 @@ namespace pkg {
 class Package;
 }
 
+namespace run {
+class TTermScreen;
+}
+
 namespace xlsx {
 
 class TFindPattern;
@@ -55,6 +59,10 @@ class TWorkbook {
   // Excel's Replace over the cells of worksheet `sheet` (only the cell `only` when given).
   // True when at least one cell changed.
   bool Replace(std::size_t sheet, const TReplaceSpec& spec, const std::optional<TCellPos>& only);
+
+  // Feeds what every cell of every worksheet shows to a search (a formula as "=...") to
+  // `screen`. Numbers are formatted only when some term could match one.
+  void ScanShownTexts(run::TTermScreen& screen);
 
   // Writes the package to `target` atomically (see pkg::Package::Save).
   bool Save(const QString& target, QString* error);

@@ -251,10 +251,15 @@ void Package::MarkChanged(const std::string& part) {
   if (it == d_->entries.end()) return;
   it->second.xmlChanged = true;
   d_->changed = true;
+  ++d_->changes;
 }
 
 bool Package::IsChanged() const {
   return d_->changed;
+}
+
+std::uint64_t Package::Changes() const {
+  return d_->changes;
 }
 
 void Package::SetBytes(const std::string& part, std::string bytes) {
@@ -274,6 +279,7 @@ void Package::SetBytes(const std::string& part, std::string bytes) {
   e.size = e.bytes.size();
   d_->xml.erase(part);
   d_->changed = true;
+  ++d_->changes;
 }
 
 void Package::Remove(const std::string& part) {
@@ -282,6 +288,7 @@ void Package::Remove(const std::string& part) {
   it->second.removed = true;
   d_->xml.erase(part);
   d_->changed = true;
+  ++d_->changes;
 }
 
 std::string Package::UniquePartName(const std::string& prefix, const std::string& suffix) const {

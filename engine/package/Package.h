@@ -56,6 +56,8 @@ class Package {
   pugi::xml_document* Xml(const std::string& part, QString* error = nullptr);
   void MarkChanged(const std::string& part);
   bool IsChanged() const;
+  // How many times the document was changed so far: equal counts, nothing changed in between.
+  std::uint64_t Changes() const;
 
   // Adds or replaces a part with raw bytes (media).
   void SetBytes(const std::string& part, std::string bytes);

@@ -35,6 +35,7 @@ struct Package::Impl {
   std::unordered_map<std::string, std::unique_ptr<PartXml>> xml;  // engines' prefixes
   std::unordered_map<std::string, std::vector<Relationship>> rels;
   bool changed = false;
+  std::uint64_t changes = 0;  // calls that changed something, for Changes()
   std::uint64_t budget = 0;   // the file's memory budget, fixed when it was opened
   std::uint64_t charged = 0;  // inflated bytes and XML trees held for the parts read so far
 };

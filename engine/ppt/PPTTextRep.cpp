@@ -3,6 +3,7 @@
 #include "ppt/PPTOP.h"
 #include "ppt/Presentation.h"
 #include "rules/DocumentKinds.h"
+#include "run/RuleScreen.h"
 
 TPPTTextRep::TPPTTextRep() : app_(std::make_unique<TPPTApp>(false, false)) {}
 
@@ -32,10 +33,17 @@ void TPPTTextRep::RestartApp() {
 
 int TPPTTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
                        QString* /*failure*/) {
+  // PowerPoint finds text as it is: every rule's find text finds exactly itself.
+  run::TRuleScreen screen(rules, [](const run::TRule&) { return true; });
+  ppt::Presentation& model = *present_->Model();
+  const auto scan = [&](run::TTermScreen& s) {
+    model.ForEachText([&](QStringView text) { s.Scan(text); });
+    return true;
+  };
   int total = 0;
   for (std::size_t i = 0; i < rules.size(); ++i) {
     const run::TRule& rule = rules[i];
-    if (!rule.Active()) continue;
+    if (!rule.Active() || !screen.MayFind(i, model.Package().Changes(), scan)) continue;
     ppt::SearchScope scope;
     scope.tables = rule.ppt.tables;
     scope.groups = rule.ppt.groups;

@@ -4,6 +4,8 @@
 // shapes inside groups and alternate content, table cells, the notes page) and what that text
 // inherits.
 #include <QString>
+#include <QStringView>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +79,12 @@ class Presentation {
     return package_->Save(target, error);
   }
   pkg::Package& Package() { return *package_; }
+  // Calls `fn` with the text of every text body a search can reach, on every slide.
+  void ForEachText(const std::function<void(QStringView)>& fn) {
+    for (SlideModel& slide : slides_)
+      for (TextModel& text : slide.texts)
+        if (text.body) fn(text.body->Text());
+  }
 
  private:
   Presentation() = default;

@@ -238,6 +238,22 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
   return total;
 }
 
+bool TWordModel::ForEachText(const std::vector<TStory>& stories,
+                             const std::function<void(QStringView)>& fn) {
+  for (TStory kind : stories) {
+    const int count = kind == TStory::BodyShape     ? BodyShapeCount()
+                      : kind == TStory::HeaderShape ? HeaderShapeCount()
+                                                    : 1;
+    for (int i = 0; i < count; ++i) {
+      QString error;
+      for (const TContainer& c : Containers({kind, i}, &error))
+        for (const TSegment& seg : BuildSegments(c.node)) fn(seg.text);
+      if (!error.isEmpty()) return false;
+    }
+  }
+  return true;
+}
+
 std::int64_t TWordModel::TextWidthEmu() {
   pugi::xml_node sect = PartRoot(mainPart_).child("w:body").child("w:sectPr");
   long long w = sect.child("w:pgSz").attribute("w:w").as_llong(12240);

@@ -2,6 +2,8 @@
 // A .docx document: its package, its stories (body, headers, footers, text boxes, footnotes,
 // endnotes, comments) and find and replace over one story at a time.
 #include <QString>
+#include <QStringView>
+#include <functional>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -51,6 +53,10 @@ class TWordModel {
   int Replace(const TStoryRef& story, const TFindPattern& pattern, const QString& newText,
               const TFontFormat* findFormat, const TFontFormat* replaceFormat,
               const TPicture* picture, TStepBudget& budget, QString* error);
+
+  // Calls `fn` with the text of every segment of these stories (every text box of a shape
+  // story); false when a story could not be read.
+  bool ForEachText(const std::vector<TStory>& stories, const std::function<void(QStringView)>& fn);
 
   bool Save(const QString& target, QString* error);
 

@@ -228,6 +228,26 @@ int TWordDoc::ReplaceWithPicture(const QString& FindText, const QString& Picture
   return count;
 }
 
+bool TWordDoc::ScanTexts(const run::TWordScope& scope, run::TTermScreen& screen) {
+  using word::TStory;
+  std::vector<TStory> stories;
+  if (scope.body) stories.push_back(TStory::Main);
+  if (scope.body && scope.textBoxes) stories.push_back(TStory::BodyShape);
+  if (scope.headersFooters) stories.insert(stories.end(), {TStory::Headers, TStory::Footers});
+  if (scope.headersFooters && scope.textBoxes) stories.push_back(TStory::HeaderShape);
+  if (scope.notes) stories.insert(stories.end(), {TStory::Footnotes, TStory::Endnotes});
+  if (scope.comments) stories.push_back(TStory::Comments);
+  try {
+    return Model().ForEachText(stories, [&](QStringView text) { screen.Scan(text); });
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::uint64_t TWordDoc::Changes() {
+  return Model().Package().Changes();
+}
+
 bool TWordDoc::SaveAs(const QString& FileName) {
   errMsg_.clear();
   try {

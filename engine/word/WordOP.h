@@ -2,11 +2,14 @@
 // The Word application, document and shape wrappers, over the project's own .docx engine.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "run/Rule.h"
 #include "run/RunSupport.h"
+#include "run/TermScreen.h"
 #include "word/WordEventSink.h"
 #include "word/WordModel.h"
 
@@ -98,6 +101,12 @@ class TWordDoc {
   }
   // Whether the find operation ran out of steps; ErrMsg says which search did.
   bool FindStepsExhausted() const { return findBudget_.Exhausted(); }
+
+  // Feeds the text of every story `scope` searches to `screen`; false when the document could
+  // not be read that way.
+  bool ScanTexts(const run::TWordScope& scope, run::TTermScreen& screen);
+  // How many times the document was changed since it opened.
+  std::uint64_t Changes();
 
   const QString& ErrMsg() const { return errMsg_; }
   // How the legacy converter ran for this document when that deserves a log line (a fallback).

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "rules/DocumentKinds.h"
+#include "run/RuleScreen.h"
 #include "word/WordOP.h"
 
 TWordTextRep::TWordTextRep() {
@@ -45,11 +46,34 @@ void TWordTextRep::RestartApp() {
   NewApp();
 }
 
+namespace {
+
+// Every place some active rule searches.
+run::TWordScope ScopeOfAll(const run::TRules& rules) {
+  run::TWordScope all;
+  for (const run::TRule& rule : rules) {
+    if (!rule.Active()) continue;
+    all.body = all.body || rule.word.body;
+    all.textBoxes = all.textBoxes || rule.word.textBoxes;
+    all.headersFooters = all.headersFooters || rule.word.headersFooters;
+    all.notes = all.notes || rule.word.notes;
+    all.comments = all.comments || rule.word.comments;
+  }
+  return all;
+}
+
+}  // namespace
+
 int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, QString* failure) {
   doc_->SetSelectionRange(0, 0);
+  // A literal find text without ^ codes finds exactly itself.
+  run::TRuleScreen screen(
+      rules, [](const run::TRule& rule) { return !rule.wildcards && !rule.find.contains(u'^'); });
+  const run::TWordScope scope = ScopeOfAll(rules);
+  const auto scan = [&](run::TTermScreen& s) { return doc_->ScanTexts(scope, s); };
   int count = 0;
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    const int n = ApplyRule(rules[i], failure);
+    const int n = screen.MayFind(i, doc_->Changes(), scan) ? ApplyRule(rules[i], failure) : 0;
     if (ruleCounts) ruleCounts->at(i) = n;
     count += n;
     if (!failure->isEmpty()) break;

@@ -1,0 +1,42 @@
+#pragma once
+// Long rule lists (a glossary of a thousand terms) over one document: most rules find nothing in
+// it. One multi-term scan of the document's texts tells which rules can find something; the others
+// are skipped. Rules still run one after another, each on the text the rules before it left, so
+// the result is that of running every rule: the scan is taken again whenever a rule has changed
+// the document, and a rule whose search is more than its find text (wildcards, codes) is never
+// skipped.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "run/Rule.h"
+#include "run/TermScreen.h"
+
+namespace run {
+
+class TRuleScreen {
+ public:
+  // Feeds every text of the document a rule can search to the screen; false when the document
+  // could not be read that way (no rule is then skipped).
+  using TScan = std::function<bool(TTermScreen&)>;
+  // `plain`: the rule's search finds exactly its find text, up to case (and maybe less: whole
+  // words, formats); only such rules are skipped.
+  TRuleScreen(const TRules& rules, const std::function<bool(const TRule&)>& plain);
+
+  // False when rule `i` cannot find anything in the document as it stands. `changes` counts the
+  // document's changes so far (pkg::Package::Changes); `scan` is called when the last scan is out
+  // of date.
+  bool MayFind(std::size_t i, std::uint64_t changes, const TScan& scan);
+
+  // Fewer plain rules than this are not worth a scan of the document.
+  static constexpr int kMinRules = 4;
+
+ private:
+  std::vector<int> termOf_;  // per rule: its term in the screen, -1 when never skipped
+  std::optional<TTermScreen> screen_;
+  std::optional<std::uint64_t> scannedAt_;
+  bool unreadable_ = false;
+};
+
+}  // namespace run
