@@ -338,7 +338,8 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     if (e.xmlChanged) {
       auto it = d.xml.find(name);
       if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
-      src = DeflatedSource(za, DeflatePart(SerializePart(*it->second), DeflateMethodFor(name)));
+      src = DeflatedSource(za,
+                           DeflatePart(SerializePart(*it->second, e.size), DeflateMethodFor(name)));
       method = ZIP_CM_DEFLATE;
     } else if (e.replaced && IsCompressedMedia(name, e.bytes)) {
       // Already-compressed pictures gain nothing from deflate.

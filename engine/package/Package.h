@@ -99,7 +99,9 @@ class Package {
 // Parses XML text with the package's safe options (no DTD, no entities beyond the predefined
 // ones, bounded nesting). Used for parts and anything else read as XML.
 bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error);
-// Serialises a part as Office writes it: declaration kept, no added whitespace.
-std::string SerializeXml(const pugi::xml_document& doc);
+// Serialises a part as Office writes it: declaration kept, no added whitespace. `sizeHint` (the
+// size the part had when read) sizes the text at once: growing it step by step copied a large
+// part several times over and doubled its memory.
+std::string SerializeXml(const pugi::xml_document& doc, std::size_t sizeHint = 0);
 
 }  // namespace pkg

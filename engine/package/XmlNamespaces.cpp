@@ -351,8 +351,8 @@ NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc, std::string_vie
 }
 
 std::string SerializeWithPartPrefixes(const pugi::xml_document& doc,
-                                      const NamespaceRestore& restore) {
-  if (restore.Empty()) return SerializeXml(doc);
+                                      const NamespaceRestore& restore, std::size_t sizeHint) {
+  if (restore.Empty()) return SerializeXml(doc, sizeHint);
   pugi::xml_document copy;
   copy.reset(doc);
   pugi::xml_node root = copy.document_element();
@@ -426,11 +426,11 @@ std::string SerializeWithPartPrefixes(const pugi::xml_document& doc,
                                   : root.append_attribute(name.c_str());
     a.set_value(uri.c_str());
   }
-  return SerializeXml(copy);
+  return SerializeXml(copy, sizeHint);
 }
 
-std::string SerializePart(const PartXml& part) {
-  return SerializeWithPartPrefixes(part, part.namespaces);
+std::string SerializePart(const PartXml& part, std::size_t sizeHint) {
+  return SerializeWithPartPrefixes(part, part.namespaces, sizeHint);
 }
 
 }  // namespace pkg

@@ -36,7 +36,7 @@ NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc, std::string_vie
 // Serialises a parsed part with the prefixes it was read with (new elements take the prefix the
 // part binds for their namespace).
 std::string SerializeWithPartPrefixes(const pugi::xml_document& doc,
-                                      const NamespaceRestore& restore);
+                                      const NamespaceRestore& restore, std::size_t sizeHint = 0);
 
 // A parsed part together with what writing it back needs.
 struct PartXml : pugi::xml_document {
@@ -44,6 +44,6 @@ struct PartXml : pugi::xml_document {
 };
 
 // Serialises a parsed part as the package writes it.
-std::string SerializePart(const PartXml& part);
+std::string SerializePart(const PartXml& part, std::size_t sizeHint = 0);
 
 }  // namespace pkg

@@ -71,9 +71,9 @@ struct StringWriter : pugi::xml_writer {
 };
 }  // namespace
 
-std::string SerializeXml(const pugi::xml_document& doc) {
+std::string SerializeXml(const pugi::xml_document& doc, std::size_t sizeHint) {
   StringWriter writer;
-  writer.out.reserve(64 * 1024);
+  writer.out.reserve(sizeHint + sizeHint / 16 + 64 * 1024);
   // The declaration node is part of the document when the source had one; never add another.
   doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return std::move(writer.out);
