@@ -9,6 +9,8 @@ machine slows all of them alike; the figures are medians over the rounds:
                  deflated at zlib level 6, every other entry copied raw
   floor l1+sync  the same at zlib level 1 with one fdatasync per file (floor.py --level 1 --fsync):
                  the cheapest honest floor for what the runner does
+  floor l6+sync  the same at zlib level 6 (floor.py --level 6 --fsync): the floor for outputs as
+                 small as zlib 6 makes them, which the runner's outputs must be
   textswap -j1   the runner, one worker; -j2 two workers
   python         python-docx (.docx) or openpyxl (.xlsx), as a user writes them
   baseline -j1   with --baseline, another textswap (an older build) on the same job
@@ -103,6 +105,8 @@ def tools(args, kind, rules):
         ("floor", lambda i, o: [PY, os.path.join(SHARED, "limit.py"), "--mode", "raw", i, o]),
         ("floor l1+sync", lambda i, o: [PY, os.path.join(SHARED, "floor.py"), "--level", "1",
                                         "--fsync", i, o]),
+        ("floor l6+sync", lambda i, o: [PY, os.path.join(SHARED, "floor.py"), "--level", "6",
+                                        "--fsync", i, o]),
         ("textswap -j1", lambda i, o: [textswap, "-r", rules, "-j", "1", "-t", "2", "-d", o, i]),
         ("textswap -j2", lambda i, o: [textswap, "-r", rules, "-j", "2", "-t", "2", "-d", o, i]),
     ]
@@ -187,17 +191,19 @@ def main():
             in_bytes = total_size(src)
             print(f"\n== {name}: {len(files)} files, {in_bytes / 1e6:.2f} MB; "
                   f"load average {open('/proc/loadavg').read().split()[0]}")
-            print(f"{'':<14} {'':>7} {'':>7} {'wall against':>16} {'cpu against':>16}")
-            print(f"{'tool':<14} {'wall s':>7} {'cpu s':>7} {'floor':>7} {'l1sync':>8} "
-                  f"{'floor':>7} {'l1sync':>8} {'RSS MB':>7} {'out MB':>8} {'out/in':>7}")
+            print(f"{'':<14} {'':>7} {'':>7} {'wall against':>25} {'cpu against':>25}")
+            print(f"{'tool':<14} {'wall s':>7} {'cpu s':>7} {'floor':>7} {'l1sync':>8} {'l6sync':>8} "
+                  f"{'floor':>7} {'l1sync':>8} {'l6sync':>8} {'RSS MB':>7} {'out MB':>8} {'out/in':>7}")
             med = {t: [statistics.median(x[k] for x in v) for k in range(3)]
                    for t, v in times.items()}
-            floor, l1 = med["floor"], med["floor l1+sync"]
+            floor, l1, l6 = med["floor"], med["floor l1+sync"], med["floor l6+sync"]
             for tool, _ in runs:
                 wall, cpu, rss = med[tool]
                 out_bytes = total_size(os.path.join(work, tool.replace(" ", "_")))
                 print(f"{tool:<14} {wall:7.2f} {cpu:7.2f} {wall / floor[0]:7.2f} {wall / l1[0]:8.2f} "
-                      f"{cpu / floor[1]:7.2f} {cpu / l1[1]:8.2f} {rss:7.0f} {out_bytes / 1e6:8.2f} {pct(out_bytes, in_bytes):>7}")
+                      f"{wall / l6[0]:8.2f} {cpu / floor[1]:7.2f} {cpu / l1[1]:8.2f} "
+                      f"{cpu / l6[1]:8.2f} {rss:7.0f} {out_bytes / 1e6:8.2f} "
+                      f"{pct(out_bytes, in_bytes):>7}")
             j1, j2 = med["textswap -j1"][0], med["textswap -j2"][0]
             line = f"-j2 speed-up {j1 / j2:.2f}x (wall)"
             if "baseline -j1" in med:

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cstdint>
 
 #include "run/CaseFold.h"
 
@@ -47,102 +48,127 @@ std::u32string Folded(const QString& term) {
 
 }  // namespace
 
-TTermScreen::TTermScreen(const std::vector<QString>& terms)
-    : nodes_(1), rootChild_(kDenseRoot, -1), found_(terms.size(), 0) {
-  edgeKeys_.assign(64, kNoKey);
-  edgeChild_.assign(64, 0);
-  folded_.reserve(terms.size());
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    folded_.push_back(Folded(terms[i]));
-    if (!folded_.back().empty()) Insert(folded_.back(), static_cast<int>(i));
-  }
-  Link();
-  reported_.assign(nodes_.size(), 0);
-}
+// The trie of the folded terms with its fail links; read-only once built, shared by the screens
+// of one thread.
+struct TTermScreen::TAutomaton {
+  struct TNode {
+    int parent = 0;
+    char32_t via = 0;  // the character of the edge from the parent
+    int depth = 0;
+    int fail = 0;
+    int dict = -1;  // the nearest node on the fail chain (itself excluded) where a term ends
+    int term = -1;  // a term ending here; further ones with the same text follow in sameText
+  };
 
-int TTermScreen::Child(int node, char32_t c) const {
-  if (node == 0 && c < kDenseRoot) return rootChild_[c];
-  const std::uint64_t key = EdgeKey(node, c);
-  const std::size_t mask = edgeKeys_.size() - 1;
-  for (std::size_t s = Slot(key, mask);; s = (s + 1) & mask) {
-    if (edgeKeys_[s] == key) return edgeChild_[s];
-    if (edgeKeys_[s] == kNoKey) return -1;
-  }
-}
-
-void TTermScreen::AddChild(int node, char32_t c, int child) {
-  if (node == 0 && c < kDenseRoot) {
-    rootChild_[c] = child;
-    return;
-  }
-  if ((edgeCount_ + 1) * 2 > edgeKeys_.size()) {
-    // Keep the table at most half full so that probes stay short.
-    std::vector<std::uint64_t> keys(edgeKeys_.size() * 2, kNoKey);
-    std::vector<int> children(keys.size(), 0);
-    const std::size_t mask = keys.size() - 1;
-    for (std::size_t i = 0; i < edgeKeys_.size(); ++i) {
-      if (edgeKeys_[i] == kNoKey) continue;
-      std::size_t s = Slot(edgeKeys_[i], mask);
-      while (keys[s] != kNoKey) s = (s + 1) & mask;
-      keys[s] = edgeKeys_[i];
-      children[s] = edgeChild_[i];
+  explicit TAutomaton(const std::vector<QString>& list) : terms(list), sameText(list.size(), -1) {
+    std::size_t chars = 0;
+    folded.reserve(terms.size());
+    for (const QString& t : terms) {
+      folded.push_back(Folded(t));
+      chars += folded.back().size();
     }
-    edgeKeys_.swap(keys);
-    edgeChild_.swap(children);
+    nodes.reserve(chars + 1);
+    nodes.emplace_back();
+    rootChild.assign(kDenseRoot, -1);
+    std::size_t capacity = 64;
+    while (capacity < chars * 2) capacity *= 2;
+    edgeKeys.assign(capacity, kNoKey);
+    edgeChild.assign(capacity, 0);
+    for (std::size_t i = 0; i < folded.size(); ++i)
+      if (!folded[i].empty()) Insert(folded[i], static_cast<int>(i));
+    Link();
   }
-  const std::uint64_t key = EdgeKey(node, c);
-  const std::size_t mask = edgeKeys_.size() - 1;
-  std::size_t s = Slot(key, mask);
-  while (edgeKeys_[s] != kNoKey) s = (s + 1) & mask;
-  edgeKeys_[s] = key;
-  edgeChild_[s] = child;
-  ++edgeCount_;
+
+  int Child(int node, char32_t c) const {
+    if (node == 0 && c < kDenseRoot) return rootChild[c];
+    const std::uint64_t key = EdgeKey(node, c);
+    const std::size_t mask = edgeKeys.size() - 1;
+    for (std::size_t s = Slot(key, mask);; s = (s + 1) & mask) {
+      if (edgeKeys[s] == key) return edgeChild[s];
+      if (edgeKeys[s] == kNoKey) return -1;
+    }
+  }
+
+  // The table is sized for every character of every term (at most half full), so it never grows.
+  void AddChild(int node, char32_t c, int child) {
+    if (node == 0 && c < kDenseRoot) {
+      rootChild[c] = child;
+      return;
+    }
+    const std::uint64_t key = EdgeKey(node, c);
+    const std::size_t mask = edgeKeys.size() - 1;
+    std::size_t s = Slot(key, mask);
+    while (edgeKeys[s] != kNoKey) s = (s + 1) & mask;
+    edgeKeys[s] = key;
+    edgeChild[s] = child;
+  }
+
+  void Insert(const std::u32string& text, int term) {
+    int node = 0;
+    for (char32_t c : text) {
+      int next = Child(node, c);
+      if (next < 0) {
+        next = static_cast<int>(nodes.size());
+        TNode child;
+        child.parent = node;
+        child.via = c;
+        child.depth = nodes[static_cast<std::size_t>(node)].depth + 1;
+        nodes.push_back(child);
+        AddChild(node, c, next);
+      }
+      node = next;
+    }
+    TNode& end = nodes[static_cast<std::size_t>(node)];
+    sameText[static_cast<std::size_t>(term)] = end.term;
+    end.term = term;
+  }
+
+  void Link() {
+    // By depth, so that the fail target of a node's parent is known before the node's own.
+    std::vector<int> order(nodes.size() - 1);
+    for (std::size_t i = 1; i < nodes.size(); ++i) order[i - 1] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+      return nodes[static_cast<std::size_t>(a)].depth < nodes[static_cast<std::size_t>(b)].depth;
+    });
+    for (int w : order) {
+      TNode& node = nodes[static_cast<std::size_t>(w)];
+      int f = 0;
+      if (node.parent != 0) {
+        f = nodes[static_cast<std::size_t>(node.parent)].fail;
+        while (f != 0 && Child(f, node.via) < 0) f = nodes[static_cast<std::size_t>(f)].fail;
+        const int next = Child(f, node.via);
+        f = next >= 0 ? next : 0;
+      }
+      node.fail = f;
+      const TNode& target = nodes[static_cast<std::size_t>(f)];
+      node.dict = target.term >= 0 ? f : target.dict;
+    }
+  }
+
+  std::vector<QString> terms;
+  std::vector<std::u32string> folded;
+  std::vector<int> sameText;  // per term: the next term with the same folded text, -1 at the end
+  std::vector<TNode> nodes;
+  std::vector<int> rootChild;  // dense for the root: most steps of a scan start there
+  // Every other edge, in one open-addressing table keyed by (node, character).
+  std::vector<std::uint64_t> edgeKeys;
+  std::vector<int> edgeChild;
+};
+
+TTermScreen::TTermScreen(const std::vector<QString>& terms) : found_(terms.size(), 0) {
+  thread_local std::shared_ptr<const TAutomaton> last;
+  if (!last || last->terms != terms) last = std::make_shared<const TAutomaton>(terms);
+  automaton_ = last;
+  reported_.assign(automaton_->nodes.size(), 0);
 }
 
-void TTermScreen::Insert(const std::u32string& folded, int term) {
-  int node = 0;
-  for (char32_t c : folded) {
-    int next = Child(node, c);
-    if (next < 0) {
-      next = static_cast<int>(nodes_.size());
-      TNode child;
-      child.parent = node;
-      child.via = c;
-      child.depth = nodes_[static_cast<std::size_t>(node)].depth + 1;
-      nodes_.push_back(std::move(child));
-      AddChild(node, c, next);
-    }
-    node = next;
-  }
-  nodes_[static_cast<std::size_t>(node)].terms.push_back(term);
-}
-
-void TTermScreen::Link() {
-  // By depth, so that the fail target of a node's parent is known before the node's own.
-  std::vector<int> order(nodes_.size() - 1);
-  for (std::size_t i = 1; i < nodes_.size(); ++i) order[i - 1] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-    return nodes_[static_cast<std::size_t>(a)].depth < nodes_[static_cast<std::size_t>(b)].depth;
-  });
-  for (int w : order) {
-    TNode& node = nodes_[static_cast<std::size_t>(w)];
-    int f = 0;
-    if (node.parent != 0) {
-      f = nodes_[static_cast<std::size_t>(node.parent)].fail;
-      while (f != 0 && Child(f, node.via) < 0) f = nodes_[static_cast<std::size_t>(f)].fail;
-      const int next = Child(f, node.via);
-      f = next >= 0 ? next : 0;
-    }
-    node.fail = f;
-    const TNode& target = nodes_[static_cast<std::size_t>(f)];
-    node.dict = !target.terms.empty() ? f : target.dict;
-  }
-}
+TTermScreen::~TTermScreen() = default;
 
 void TTermScreen::Step(char32_t folded, int& state) {
+  const TAutomaton& a = *automaton_;
   int next;
-  while ((next = Child(state, folded)) < 0 && state != 0)
-    state = nodes_[static_cast<std::size_t>(state)].fail;
+  while ((next = a.Child(state, folded)) < 0 && state != 0)
+    state = a.nodes[static_cast<std::size_t>(state)].fail;
   state = next >= 0 ? next : 0;
   if (state != 0) Report(state);
 }
@@ -158,14 +184,16 @@ void TTermScreen::Feed(char32_t c, int& state) {
 }
 
 void TTermScreen::Report(int node) {
-  for (int n = nodes_[static_cast<std::size_t>(node)].terms.empty()
-                   ? nodes_[static_cast<std::size_t>(node)].dict
-                   : node;
-       n > 0 && !reported_[static_cast<std::size_t>(n)];
-       n = nodes_[static_cast<std::size_t>(n)].dict) {
+  const auto& nodes = automaton_->nodes;
+  int n = nodes[static_cast<std::size_t>(node)].term >= 0
+              ? node
+              : nodes[static_cast<std::size_t>(node)].dict;
+  for (; n > 0 && !reported_[static_cast<std::size_t>(n)];
+       n = nodes[static_cast<std::size_t>(n)].dict) {
     reported_[static_cast<std::size_t>(n)] = 1;
-    for (int term : nodes_[static_cast<std::size_t>(n)].terms)
-      found_[static_cast<std::size_t>(term)] = 1;
+    for (int t = nodes[static_cast<std::size_t>(n)].term; t >= 0;
+         t = automaton_->sameText[static_cast<std::size_t>(t)])
+      found_[static_cast<std::size_t>(t)] = 1;
   }
 }
 
@@ -185,7 +213,7 @@ void TTermScreen::Clear() {
 }
 
 bool TTermScreen::AnyTermWithin(std::u32string_view allowed) const {
-  for (const std::u32string& term : folded_) {
+  for (const std::u32string& term : automaton_->folded) {
     if (term.empty()) continue;
     bool within = true;
     for (char32_t c : term) within = within && allowed.find(c) != std::u32string_view::npos;

@@ -6,7 +6,7 @@
 // asked for).
 #include <QString>
 #include <QStringView>
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +15,10 @@ namespace run {
 
 class TTermScreen {
  public:
-  // Empty terms are never reported.
+  // Empty terms are never reported. The automaton of the last list each thread asked for is
+  // kept: a batch screens every file with the same rules.
   explicit TTermScreen(const std::vector<QString>& terms);
+  ~TTermScreen();
 
   // Scans one text; no term is found across two texts.
   void Scan(QStringView text);
@@ -27,31 +29,14 @@ class TTermScreen {
   // True when some term is made only of characters of `allowed` (folded).
   bool AnyTermWithin(std::u32string_view allowed) const;
 
- private:
-  struct TNode {
-    int parent = 0;
-    char32_t via = 0;  // the character of the edge from the parent
-    int depth = 0;
-    int fail = 0;
-    int dict = -1;  // the nearest node on the fail chain (itself excluded) where a term ends
-    std::vector<int> terms;  // the terms ending here
-  };
+  struct TAutomaton;
 
-  int Child(int node, char32_t c) const;
-  void AddChild(int node, char32_t c, int child);
-  void Insert(const std::u32string& folded, int term);
-  void Link();
+ private:
   void Step(char32_t folded, int& state);
   void Feed(char32_t c, int& state);
   void Report(int node);
 
-  std::vector<TNode> nodes_;
-  std::vector<int> rootChild_;  // dense for the root: most steps of a scan start there
-  // Every other edge, in one open-addressing table keyed by (node, character).
-  std::vector<std::uint64_t> edgeKeys_;
-  std::vector<int> edgeChild_;
-  std::size_t edgeCount_ = 0;
-  std::vector<std::u32string> folded_;
+  std::shared_ptr<const TAutomaton> automaton_;
   std::vector<unsigned char> found_;
   std::vector<unsigned char> reported_;  // per node: its terms and its dict chain are found
 };
