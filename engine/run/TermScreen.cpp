@@ -156,9 +156,18 @@ struct TTermScreen::TAutomaton {
 };
 
 TTermScreen::TTermScreen(const std::vector<QString>& terms) : found_(terms.size(), 0) {
-  thread_local std::shared_ptr<const TAutomaton> last;
-  if (!last || last->terms != terms) last = std::make_shared<const TAutomaton>(terms);
-  automaton_ = last;
+  // A file is screened with the whole list and with runs of it: keep a few, the newest first.
+  thread_local std::vector<std::shared_ptr<const TAutomaton>> recent;
+  auto it =
+      std::find_if(recent.begin(), recent.end(), [&](const auto& a) { return a->terms == terms; });
+  if (it != recent.end()) {
+    automaton_ = *it;
+    recent.erase(it);
+  } else {
+    automaton_ = std::make_shared<const TAutomaton>(terms);
+    if (recent.size() >= 4) recent.pop_back();
+  }
+  recent.insert(recent.begin(), automaton_);
   reported_.assign(automaton_->nodes.size(), 0);
 }
 

@@ -15,7 +15,7 @@ namespace run {
 
 class TTermScreen {
  public:
-  // Empty terms are never reported. The automaton of the last list each thread asked for is
+  // Empty terms are never reported. The automata of the last lists each thread asked for are
   // kept: a batch screens every file with the same rules.
   explicit TTermScreen(const std::vector<QString>& terms);
   ~TTermScreen();

@@ -284,41 +284,44 @@ class TApplier {
 
 }  // namespace
 
-int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
-  struct TMatch {
-    int s, e;
-    QString repl;
-  };
-  std::vector<TMatch> matches;
+bool FindInSegment(const TSegment& seg, const TReplaceJob& job, int rule,
+                   std::vector<TOccurrence>& found, QString* error) {
   const int len = static_cast<int>(seg.text.size());
   job.budget->Grant(len);
   int pos = 0;
   TFoundMatch m;
   while (pos < len) {
-    const TMatcher::TResult found = job.pattern->Search(seg.text, pos, *job.budget, m);
-    if (found == TMatcher::TResult::OutOfSteps) {
+    const TMatcher::TResult result = job.pattern->Search(seg.text, pos, *job.budget, m);
+    if (result == TMatcher::TResult::OutOfSteps) {
       if (error) *error = job.pattern->StepBudgetError();
-      return 0;
+      return false;
     }
-    if (found == TMatcher::TResult::NotFound) break;
+    if (result == TMatcher::TResult::NotFound) break;
     int s = static_cast<int>(m.Start()), e = static_cast<int>(m.End());
     if (e == s || seg.text.mid(s, e - s).contains(kStoryEnd) ||
         (job.findFormat && !OccurrenceHasFormat(seg, s, e, *job.findFormat, *job.styles))) {
       pos = s + 1;
       continue;
     }
-    matches.push_back(
+    found.push_back(
         {s, e,
-         ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase())});
+         ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase()),
+         rule});
     pos = e;
   }
+  return true;
+}
+
+int ApplyInSegment(TSegment& seg, const TReplaceJob& job, const std::vector<TOccurrence>& matches,
+                   QString* error) {
+  const int len = static_cast<int>(seg.text.size());
   // Taken before the edits change the segment's text.
   std::vector<run::TMatch> notes;
   if (run::CapturingMatches() && !job.notePart.isEmpty()) {
     // The context is the occurrence's own paragraph (an occurrence may span paragraph marks).
     constexpr int kContext = run::kMatchLineChars;  // more than a line can show
     const auto ends = [](QChar c) { return c == kParaMark || c == kStoryEnd; };
-    for (const TMatch& m : matches) {
+    for (const TOccurrence& m : matches) {
       const int para = job.paragraphsBefore + seg.pieces[seg.PieceAt(m.s)].para + 1;
       int from = m.s, to = m.e;
       while (from > 0 && m.s - from < kContext && !ends(seg.text[from - 1])) --from;
@@ -339,6 +342,12 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
     for (std::size_t i = notes.size() - static_cast<std::size_t>(count); i < notes.size(); ++i)
       run::NoteMatch(std::move(notes[i]));
   return count;
+}
+
+int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
+  std::vector<TOccurrence> matches;
+  if (!FindInSegment(seg, job, 0, matches, error)) return 0;
+  return ApplyInSegment(seg, job, matches, error);
 }
 
 }  // namespace word

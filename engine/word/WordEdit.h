@@ -4,6 +4,7 @@
 // is never searched again.
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "word/WordFind.h"
 #include "word/WordFormat.h"
@@ -26,6 +27,24 @@ struct TReplaceJob {
   QString notePart;
   int paragraphsBefore = 0;
 };
+
+// One occurrence to replace: [s, e) of the segment text, its replacement and the rule it is of.
+struct TOccurrence {
+  int s, e;
+  QString repl;
+  int rule;
+};
+
+// Appends the occurrences of `job`'s pattern in `segment`, left to right, to `found` (marked with
+// `rule`). False when the step budget ran out (`error` says so).
+bool FindInSegment(const TSegment& segment, const TReplaceJob& job, int rule,
+                   std::vector<TOccurrence>& found, QString* error);
+
+// Replaces `occurrences` (in text order, none overlapping) in `segment`; the number replaced,
+// which are the last ones: the edits run from the last occurrence, and on an error (an object
+// that cannot be inserted) they stop and set `error`. `job` gives the formats and objects.
+int ApplyInSegment(TSegment& segment, const TReplaceJob& job,
+                   const std::vector<TOccurrence>& occurrences, QString* error);
 
 // Replaces every occurrence in `segment`; the number replaced. On an error (an object that cannot
 // be inserted) it stops and sets `error`; what was replaced before stays counted. When the step

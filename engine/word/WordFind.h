@@ -25,6 +25,7 @@ class TFindPattern {
   // The first occurrence at or after `from`; wildcard patterns charge their steps to `budget`.
   TMatcher::TResult Search(const QString& text, qsizetype from, TStepBudget& budget,
                            TFoundMatch& match) const;
+  const QString& FindText() const { return findText_; }
   bool Wildcards() const { return wildcards_; }
   bool MatchCase() const { return matchCase_; }
   // The error of a find operation that used up its step budget.

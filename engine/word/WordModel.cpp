@@ -1,9 +1,11 @@
 #include "word/WordModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string_view>
 
+#include "run/TermScreen.h"
 #include "word/WordEdit.h"
 #include "word/WordTextView.h"
 #include "word/WordXml.h"
@@ -234,6 +236,52 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
     }
     if (c.counted) total += n;
     if (failed) break;
+  }
+  return total;
+}
+
+int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlainRule>& rules,
+                                TStepBudget& budget, std::vector<int>& counts, QString* error) {
+  std::vector<QString> finds;
+  std::vector<TReplaceJob> jobs(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    finds.push_back(rules[r].pattern->FindText());
+    jobs[r].pattern = rules[r].pattern;
+    jobs[r].newText = rules[r].newText;
+    jobs[r].budget = &budget;
+  }
+  run::TTermScreen screen(finds);
+  int total = 0;
+  for (const TContainer& c : Containers(story, error)) {
+    TReplaceJob job;  // what the edits need: no formats, no objects
+    job.budget = &budget;
+    if (c.counted) job.notePart = QString::fromStdString(c.part);
+    int n = 0;
+    std::vector<TSegment> segments = BuildSegments(c.node);
+    std::vector<TOccurrence> found;
+    for (TSegment& seg : segments) {
+      screen.Clear();
+      screen.Scan(seg.text);
+      found.clear();
+      for (std::size_t r = 0; r < rules.size(); ++r)
+        if (screen.Found(r) && !FindInSegment(seg, jobs[r], static_cast<int>(r), found, error))
+          return total;
+      if (!found.empty()) {
+        std::sort(found.begin(), found.end(),
+                  [](const TOccurrence& a, const TOccurrence& b) { return a.s < b.s; });
+        const int applied = ApplyInSegment(seg, job, found, error);
+        for (std::size_t k = found.size() - static_cast<std::size_t>(applied); k < found.size();
+             ++k)
+          if (c.counted) ++counts[static_cast<std::size_t>(found[k].rule)];
+        n += applied;
+      }
+      job.paragraphsBefore += static_cast<int>(seg.paras.size());
+    }
+    if (n > 0) {
+      package_->MarkChanged(c.part);
+      bodyBoxesValid_ = headerBoxesValid_ = false;
+    }
+    if (c.counted) total += n;
   }
   return total;
 }

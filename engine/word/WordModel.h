@@ -54,6 +54,17 @@ class TWordModel {
               const TFontFormat* findFormat, const TFontFormat* replaceFormat,
               const TPicture* picture, TStepBudget& budget, QString* error);
 
+  // Replaces the occurrences of several plain rules in one pass over `story`: the rules must be
+  // independent (run/IndependentRules.h), so that this gives what they give one after another.
+  // `counts` gets each rule's number (added to what it holds). Segments in which a multi-term
+  // scan finds none of the find texts are not searched.
+  struct TPlainRule {
+    const TFindPattern* pattern;
+    QString newText;
+  };
+  int ReplaceTogether(const TStoryRef& story, const std::vector<TPlainRule>& rules,
+                      TStepBudget& budget, std::vector<int>& counts, QString* error);
+
   // Calls `fn` with the text of every segment of these stories (every text box of a shape
   // story); false when a story could not be read.
   bool ForEachText(const std::vector<TStory>& stories, const std::function<void(QStringView)>& fn);

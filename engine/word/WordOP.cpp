@@ -208,6 +208,26 @@ int TWordDoc::ReplaceText(const QString& FindText, const QString& NewText,
   return count;
 }
 
+int TWordDoc::ReplaceTexts(const std::vector<const run::TRule*>& rules, std::vector<int>& counts) {
+  errMsg_.clear();
+  int count = 0;
+  try {
+    std::vector<std::shared_ptr<const word::TFindPattern>> patterns;
+    std::vector<word::TWordModel::TPlainRule> plain;
+    for (const run::TRule* rule : rules) {
+      patterns.push_back(word::CachedPattern(rule->find, false, rule->matchCase));
+      if (!patterns.back()->IsValid()) throw TWordError(patterns.back()->Error());
+      plain.push_back({patterns.back().get(), rule->replacement});
+    }
+    QString error;
+    count = Model().ReplaceTogether(selection_, plain, findBudget_, counts, &error);
+    if (!error.isEmpty()) errMsg_ = error;
+  } catch (const std::exception& e) {
+    errMsg_ = ErrorText(e);
+  }
+  return count;
+}
+
 int TWordDoc::ReplaceWithPicture(const QString& FindText, const QString& PicturePath,
                                  const run::Json* FindFormat, bool Wildcards, bool MatchCase) {
   errMsg_.clear();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "rules/DocumentKinds.h"
+#include "run/IndependentRules.h"
 #include "run/RuleScreen.h"
 #include "word/WordOP.h"
 
@@ -62,6 +63,54 @@ run::TWordScope ScopeOfAll(const run::TRules& rules) {
   return all;
 }
 
+bool SameScope(const run::TWordScope& a, const run::TWordScope& b) {
+  return a.body == b.body && a.textBoxes == b.textBoxes && a.headersFooters == b.headersFooters &&
+         a.notes == b.notes && a.comments == b.comments;
+}
+
+bool HasControlChars(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() < 0x20) return true;
+  return false;
+}
+
+// A rule one pass can apply together with others: its find text finds exactly itself and its
+// replacement is put in as written.
+bool PlainTextRule(const run::TRule& rule) {
+  return !rule.wildcards && !rule.picture && !rule.findFormat && !rule.replaceFormat &&
+         !rule.find.contains(u'^') && !rule.replacement.contains(u'^') &&
+         !HasControlChars(rule.find) && !HasControlChars(rule.replacement);
+}
+
+// The runs of rules applied together, worked out once per rule list and thread (a batch applies
+// the same list to every file).
+const std::vector<std::pair<std::size_t, std::size_t>>& RunsOf(const run::TRules& rules) {
+  thread_local QStringList key;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> runs;
+  QStringList now;
+  now.reserve(static_cast<qsizetype>(rules.size()) * 3);
+  for (const run::TRule& r : rules) {
+    const run::TWordScope& w = r.word;
+    now << r.find << r.replacement
+        << QStringLiteral("%1%2%3%4%5%6%7%8")
+               .arg(r.Active())
+               .arg(PlainTextRule(r))
+               .arg(r.matchCase)
+               .arg(w.body)
+               .arg(w.textBoxes)
+               .arg(w.headersFooters)
+               .arg(w.notes)
+               .arg(w.comments);
+  }
+  if (now != key) {
+    runs = run::IndependentRuns(rules, PlainTextRule, [](const run::TRule& a, const run::TRule& b) {
+      return SameScope(a.word, b.word);
+    });
+    key = std::move(now);
+  }
+  return runs;
+}
+
 }  // namespace
 
 int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, QString* failure) {
@@ -71,12 +120,69 @@ int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, 
       rules, [](const run::TRule& rule) { return !rule.wildcards && !rule.find.contains(u'^'); });
   const run::TWordScope scope = ScopeOfAll(rules);
   const auto scan = [&](run::TTermScreen& s) { return doc_->ScanTexts(scope, s); };
+  const auto& runs = RunsOf(rules);
+  std::vector<int> counts(rules.size(), 0);
+  auto nextRun = runs.begin();
+  for (std::size_t i = 0; i < rules.size() && failure->isEmpty();) {
+    if (nextRun != runs.end() && nextRun->first == i) {
+      // Independent rules: those that can find something, in one pass.
+      std::vector<std::size_t> members;
+      for (std::size_t k = nextRun->first; k < nextRun->second; ++k)
+        if (screen.MayFind(k, doc_->Changes(), scan)) members.push_back(k);
+      ApplyTogether(rules, members, counts);
+      i = nextRun->second;
+      ++nextRun;
+      continue;
+    }
+    if (screen.MayFind(i, doc_->Changes(), scan)) counts[i] = ApplyRule(rules[i], failure);
+    ++i;
+  }
   int count = 0;
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    const int n = screen.MayFind(i, doc_->Changes(), scan) ? ApplyRule(rules[i], failure) : 0;
-    if (ruleCounts) ruleCounts->at(i) = n;
-    count += n;
-    if (!failure->isEmpty()) break;
+    if (ruleCounts) ruleCounts->at(i) = counts[i];
+    count += counts[i];
+  }
+  return count;
+}
+
+int TWordTextRep::ForEachPass(const run::TWordScope& scope, const std::function<int()>& pass) {
+  TWordDoc& doc = *doc_;
+  int count = 0;
+  if (scope.body) {
+    doc.SetView(0);
+    doc.EscapeKey();
+    doc.EscapeKey();
+    count += pass();
+    if (scope.textBoxes) {
+      const int n = doc.ShapeCount();
+      for (int i = 0; i < n; ++i) {
+        if (std::unique_ptr<TWordShape> shape = doc.GetWordShape(i)) shape->Select();
+        count += pass();
+      }
+    }
+  }
+  if (scope.headersFooters) {
+    doc.SetView(2);
+    count += pass();
+    doc.SetView(1);
+    count += pass();
+    if (scope.textBoxes) {
+      const int n = doc.HeaderShapeCount();
+      for (int k = 1; k <= n; ++k) {
+        doc.HeaderShapeItem(k)->Select();
+        count += pass();
+      }
+    }
+  }
+  if (scope.notes) {
+    for (int story : {2, 3}) {  // footnotes, endnotes
+      doc.SelectStory(story);
+      count += pass();
+    }
+  }
+  if (scope.comments) {
+    doc.SelectStory(4);
+    count += pass();
   }
   return count;
 }
@@ -89,7 +195,7 @@ int TWordTextRep::ApplyRule(const run::TRule& rule, QString* failure) {
   // All the passes of one rule are one find operation with one step budget; once it is used up
   // the remaining passes do nothing and the rule fails.
   doc.StartFindOperation(findSteps_);
-  auto pass = [&] {
+  return ForEachPass(rule.word, [&] {
     if (doc.FindStepsExhausted()) return 0;
     const int n = rule.picture
                       ? doc.ReplaceWithPicture(rule.find, rule.picturePath, rule.FindFormat(),
@@ -98,46 +204,23 @@ int TWordTextRep::ApplyRule(const run::TRule& rule, QString* failure) {
                                         rule.FindFormat(), rule.wildcards, rule.matchCase);
     if (doc.FindStepsExhausted() && failure->isEmpty()) *failure = doc.ErrMsg();
     return n;
-  };
+  });
+}
 
-  int count = 0;
-  if (rule.word.body) {
-    doc.SetView(0);
-    doc.EscapeKey();
-    doc.EscapeKey();
-    count += pass();
-    if (rule.word.textBoxes) {
-      const int n = doc.ShapeCount();
-      for (int i = 0; i < n; ++i) {
-        if (std::unique_ptr<TWordShape> shape = doc.GetWordShape(i)) shape->Select();
-        count += pass();
-      }
-    }
+void TWordTextRep::ApplyTogether(const run::TRules& rules, const std::vector<std::size_t>& members,
+                                 std::vector<int>& counts) {
+  if (members.empty()) return;
+  if (members.size() == 1) {
+    QString none;
+    counts[members.front()] = ApplyRule(rules[members.front()], &none);
+    return;
   }
-  if (rule.word.headersFooters) {
-    doc.SetView(2);
-    count += pass();
-    doc.SetView(1);
-    count += pass();
-    if (rule.word.textBoxes) {
-      const int n = doc.HeaderShapeCount();
-      for (int k = 1; k <= n; ++k) {
-        doc.HeaderShapeItem(k)->Select();
-        count += pass();
-      }
-    }
-  }
-  if (rule.word.notes) {
-    for (int story : {2, 3}) {  // footnotes, endnotes
-      doc.SelectStory(story);
-      count += pass();
-    }
-  }
-  if (rule.word.comments) {
-    doc.SelectStory(4);
-    count += pass();
-  }
-  return count;
+  std::vector<const run::TRule*> group;
+  for (std::size_t k : members) group.push_back(&rules[k]);
+  std::vector<int> together(members.size(), 0);
+  doc_->StartFindOperation(findSteps_);
+  ForEachPass(group.front()->word, [&] { return doc_->ReplaceTexts(group, together); });
+  for (std::size_t m = 0; m < members.size(); ++m) counts[members[m]] = together[m];
 }
 
 bool TWordTextRep::Save(const QString& target, bool inPlace, QString* error) {

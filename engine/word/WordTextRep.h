@@ -1,7 +1,9 @@
 #pragma once
 // Word text replacement: what the per-file run (run/FileRun.h) needs from Word, on the Word
 // automation classes. The flow, statuses and log lines are the shared run's.
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "rules/InspModel.h"
 #include "run/FileRun.h"
@@ -31,6 +33,11 @@ class TWordTextRep : public run::IDocEngine {  // owns its TWordApp; one instanc
  private:
   void NewApp();
   int ApplyRule(const run::TRule& rule, QString* failure);
+  // Rules that one pass applies together (independent plain text rules of one scope).
+  void ApplyTogether(const run::TRules& rules, const std::vector<std::size_t>& members,
+                     std::vector<int>& counts);
+  // Runs `pass` over every story of `scope` in the order rules search them; the sum.
+  int ForEachPass(const run::TWordScope& scope, const std::function<int()>& pass);
 
   std::unique_ptr<TWordApp> app_;
   std::unique_ptr<TWordDoc> doc_;
