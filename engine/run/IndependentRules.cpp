@@ -58,12 +58,10 @@ std::vector<std::pair<std::size_t, std::size_t>> IndependentRuns(
     const TRules& rules, const std::function<bool(const TRule&)>& candidate,
     const std::function<bool(const TRule&, const TRule&)>& together) {
   std::vector<std::pair<std::size_t, std::size_t>> runs;
-  std::vector<TFolded> finds;                    // of the current run
   std::vector<std::vector<TFolded>> insertions;  // of the current run
   std::size_t begin = 0;
   auto close = [&](std::size_t end) {
     if (end - begin >= 2) runs.emplace_back(begin, end);
-    finds.clear();
     insertions.clear();
   };
   for (std::size_t j = 0; j < rules.size(); ++j) {
@@ -74,17 +72,14 @@ std::vector<std::pair<std::size_t, std::size_t>> IndependentRuns(
       begin = j + 1;
       continue;
     }
-    TFolded find = Fold(rule.find);
-    bool fits = !finds.empty() && together(rules[begin], rule);
-    for (std::size_t i = 0; fits && i < finds.size(); ++i) {
-      fits = !Overlap(finds[i], find);
+    const TFolded find = Fold(rule.find);
+    bool fits = !insertions.empty() && together(rules[begin], rule);
+    for (std::size_t i = 0; fits && i < insertions.size(); ++i)
       for (const TFolded& put : insertions[i]) fits = fits && !Overlap(put, find);
-    }
     if (!fits) {
       close(j);
       begin = j;
     }
-    finds.push_back(std::move(find));
     insertions.push_back(Insertions(rule.replacement));
   }
   close(rules.size());

@@ -1,13 +1,13 @@
 #pragma once
 // Rules that one pass over a text can apply together, with exactly the result of applying them
-// one after another. Rule j, run after rule i, sees the text rule i left; it sees the same
-// occurrences in the text before rule i ran when no occurrence of its find text can touch an
-// occurrence of rule i's find text (they would compete for the same characters) nor a text rule i
-// put in (it would find what rule i made). Both hold when the find text of j overlaps neither the
-// find text nor the replacement of i in any text: neither holds the other and no end of one is a
-// beginning of the other, compared case-folded (and with the replacement in capitals and
-// capitalised, as a search that ignores case may put it in). A rule that deletes joins the text
-// around it and ends a run.
+// one after another. Rule j, run after rule i, sees the text rule i left. It finds there what it
+// finds in the text before rule i ran when (1) it cannot find a text rule i put in: its find text
+// overlaps none of rule i's replacement in any text (neither holds the other and no end of one is
+// a beginning of the other, compared case-folded, with the replacement also in capitals and
+// capitalised, as a search that ignores case may put it in), and rule i does not delete (which
+// joins the text around it); and (2) none of its occurrences touches one of rule i's, which only
+// the text at hand can tell: the engine checks it on the occurrences it found, and runs the rules
+// one after another where it fails. This file decides (1).
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,9 +16,10 @@
 
 namespace run {
 
-// The runs of two or more consecutive rules that can be applied together, as [begin, end) ranges
-// in order. `candidate`: the rule can take part at all (a plain find and replacement, no format,
-// no picture: the engine decides); `together`: two candidates search the same places.
+// The runs of two or more consecutive rules that no member can see what an earlier one puts in,
+// as [begin, end) ranges in order. `candidate`: the rule can take part at all (a plain find and
+// replacement, no format, no picture: the engine decides); `together`: two candidates search the
+// same places.
 std::vector<std::pair<std::size_t, std::size_t>> IndependentRuns(
     const TRules& rules, const std::function<bool(const TRule&)>& candidate,
     const std::function<bool(const TRule&, const TRule&)>& together);

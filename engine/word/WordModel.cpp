@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "run/TermScreen.h"
@@ -240,8 +241,10 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
   return total;
 }
 
-int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlainRule>& rules,
-                                TStepBudget& budget, std::vector<int>& counts, QString* error) {
+std::optional<int> TWordModel::ReplaceTogether(const TStoryRef& story,
+                                               const std::vector<TPlainRule>& rules,
+                                               TStepBudget& budget, std::vector<int>& counts,
+                                               QString* error) {
   std::vector<QString> finds;
   std::vector<TReplaceJob> jobs(rules.size());
   for (std::size_t r = 0; r < rules.size(); ++r) {
@@ -251,28 +254,47 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
     jobs[r].budget = &budget;
   }
   run::TTermScreen screen(finds);
+  // Every occurrence of the story first: when occurrences of two rules touch the same
+  // characters, the first rule would take them from the later one, and nothing is changed here.
+  struct TWork {
+    const TContainer* container;
+    std::vector<TSegment> segments;
+    std::vector<std::vector<TOccurrence>> found;  // per segment, in text order
+  };
+  const std::vector<TContainer> containers = Containers(story, error);
+  std::vector<TWork> work;
+  for (const TContainer& c : containers) {
+    TWork& w = work.emplace_back(TWork{&c, BuildSegments(c.node), {}});
+    w.found.resize(w.segments.size());
+    for (std::size_t k = 0; k < w.segments.size(); ++k) {
+      const TSegment& seg = w.segments[k];
+      screen.Clear();
+      screen.Scan(seg.text);
+      std::vector<TOccurrence>& found = w.found[k];
+      for (std::size_t r = 0; r < rules.size(); ++r)
+        if (screen.Found(r) && !FindInSegment(seg, jobs[r], static_cast<int>(r), found, error))
+          return 0;
+      std::sort(found.begin(), found.end(),
+                [](const TOccurrence& a, const TOccurrence& b) { return a.s < b.s; });
+      for (std::size_t m = 1; m < found.size(); ++m)
+        if (found[m].s < found[m - 1].e) return std::nullopt;
+    }
+  }
   int total = 0;
-  for (const TContainer& c : Containers(story, error)) {
+  for (TWork& w : work) {
+    const TContainer& c = *w.container;
     TReplaceJob job;  // what the edits need: no formats, no objects
     job.budget = &budget;
     if (c.counted) job.notePart = QString::fromStdString(c.part);
     int n = 0;
-    std::vector<TSegment> segments = BuildSegments(c.node);
-    std::vector<TOccurrence> found;
-    for (TSegment& seg : segments) {
-      screen.Clear();
-      screen.Scan(seg.text);
-      found.clear();
-      for (std::size_t r = 0; r < rules.size(); ++r)
-        if (screen.Found(r) && !FindInSegment(seg, jobs[r], static_cast<int>(r), found, error))
-          return total;
+    for (std::size_t k = 0; k < w.segments.size(); ++k) {
+      TSegment& seg = w.segments[k];
+      const std::vector<TOccurrence>& found = w.found[k];
       if (!found.empty()) {
-        std::sort(found.begin(), found.end(),
-                  [](const TOccurrence& a, const TOccurrence& b) { return a.s < b.s; });
         const int applied = ApplyInSegment(seg, job, found, error);
-        for (std::size_t k = found.size() - static_cast<std::size_t>(applied); k < found.size();
-             ++k)
-          if (c.counted) ++counts[static_cast<std::size_t>(found[k].rule)];
+        for (std::size_t m = found.size() - static_cast<std::size_t>(applied); m < found.size();
+             ++m)
+          if (c.counted) ++counts[static_cast<std::size_t>(found[m].rule)];
         n += applied;
       }
       job.paragraphsBefore += static_cast<int>(seg.paras.size());

@@ -208,9 +208,10 @@ int TWordDoc::ReplaceText(const QString& FindText, const QString& NewText,
   return count;
 }
 
-int TWordDoc::ReplaceTexts(const std::vector<const run::TRule*>& rules, std::vector<int>& counts) {
+std::optional<int> TWordDoc::ReplaceTexts(const std::vector<const run::TRule*>& rules,
+                                          std::vector<int>& counts) {
   errMsg_.clear();
-  int count = 0;
+  std::optional<int> count = 0;
   try {
     std::vector<std::shared_ptr<const word::TFindPattern>> patterns;
     std::vector<word::TWordModel::TPlainRule> plain;

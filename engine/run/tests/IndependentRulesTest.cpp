@@ -1,5 +1,5 @@
-// Which consecutive rules one pass can apply together: never two whose texts can overlap, never
-// past a rule that deletes, never across a rule that cannot take part.
+// Which consecutive rules one pass can apply together: never one that could find what an earlier
+// one puts in, never past a rule that deletes, never across a rule that cannot take part.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -58,8 +58,8 @@ TEST(IndependentRules, RunsEndWhereARuleCouldSeeWhatAnEarlierOneDid) {
   EXPECT_EQ(RunsOf(Rules({{"a", "ber"}, {"BERN", "x"}})), Runs({}));
   // A deletion joins text: nothing after it goes with it.
   EXPECT_EQ(RunsOf(Rules({{"p", "q"}, {"X", ""}, {"bc", "Q"}, {"kk", "w"}})), Runs({{2, 4}}));
-  // Finds that share characters compete for them.
-  EXPECT_EQ(RunsOf(Rules({{"one tw", "1"}, {"two", "2"}, {"six", "6"}})), Runs({{1, 3}}));
+  // Finds that may compete for the same characters stay together: only the occurrences can tell.
+  EXPECT_EQ(RunsOf(Rules({{"one tw", "1"}, {"two", "2"}, {"two", "3"}})), Runs({{0, 3}}));
   // A rule that cannot take part, a disabled one, one of another kind of search: runs end there.
   run::TRules mixed = Rules({{"a1", "b1"},
                              {"a2", "b2"},

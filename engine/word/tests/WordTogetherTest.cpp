@@ -101,4 +101,22 @@ TEST_F(Together, OnePassGivesWhatTheRulesGiveOneAfterAnother) {
             "table: W3, Y2");
 }
 
+TEST_F(Together, RulesWhoseOccurrencesTouchRunOneAfterAnotherInThatStory) {
+  // "one tw" takes the "tw" of "two" in the body; the header has no such clash.
+  TDocSpec spec;
+  spec.body = P("one two, two and one tw") + P("Alpha twofold");
+  spec.headers = {P("two Alpha two")};
+  ASSERT_TRUE(MakeDocx(dir_.filePath("source.docx"), spec));
+  const run::TRules rules =
+      Terms({{"one tw", "1"}, {"two", "2"}, {"TWO", "3"}, {"Alpha", "X"}, {"qqq", "4"}});
+  std::vector<run::TRules> oneByOne;
+  for (const run::TRule& rule : rules) oneByOne.push_back({rule});
+  const auto [togetherCounts, togetherParts] = Run("together.docx", {rules});
+  const auto [separateCounts, separateParts] = Run("separate.docx", oneByOne);
+  EXPECT_EQ(togetherCounts, separateCounts);
+  EXPECT_EQ(togetherCounts, (std::vector<int>{2, 4, 0, 2, 0}));
+  for (const auto& [name, bytes] : separateParts) EXPECT_EQ(togetherParts.at(name), bytes) << name;
+  EXPECT_EQ(PartText(togetherParts.at("word/document.xml")), "1o, 2 and 1|X 2fold");
+}
+
 }  // namespace
