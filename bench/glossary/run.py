@@ -4,21 +4,27 @@
 A glossary is the common long list: terms replaced one for one. A list starts with the bench
 job's rules (公司→集团, then Acme Corporation→Globex Inc; one rule is the first alone) and is
 filled up with terms that do not occur in the files (so lists of 2 or more rules make the same
-changes, and the time shows what the length of the list costs). The files are the first --files of each slice of the shared bench corpus
+changes, and the time shows what the length of the list costs). With --hits K, K of the filler
+terms are words that do occur in the files (the most frequent ones), each replaced by a mark of
+its own, as a real terminology list finds many of its terms. The files are the first --files of each slice of the shared bench corpus
 (generated once into the build folder, see bench/compare/run.py). Lengths take turns within each
 round; medians of the rounds; wall and CPU seconds of textswap -j 1, and the cost against one rule.
 
   bench/glossary/run.py [--build DIR] [--corpus DIR] [--files N] [--rounds N] [--sizes 1,10,...]
+                        [--hits K]
 """
 import argparse
+import collections
 import importlib.util
 import os
+import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -32,14 +38,32 @@ KINDS = {"docx_small": "Word", "docx_large": "Word", "xlsx": "Excel", "pptx": "P
 JOB = [("公司", "集团"), ("Acme Corporation", "Globex Inc")]
 
 
-def glossary(n):
-    """The bench job first, then terms that never occur in the corpus."""
+def glossary(n, hits=()):
+    """The bench job first, then words of the files, then terms that never occur in the corpus."""
     pairs = list(JOB[:n])
+    for i, word in enumerate(hits):
+        if len(pairs) >= n:
+            break
+        pairs.append((word, f"〔{i:04d}〕"))
     k = 0
     while len(pairs) < n:
         pairs.append((f"术语{k:04d}号条目", f"Term-{k:04d} entry"))
         k += 1
     return pairs
+
+
+def words_of(files, count):
+    """The `count` most frequent words (Latin of 4 letters or more, Chinese pairs) of the files'
+    text parts."""
+    words = collections.Counter()
+    for path in files:
+        with zipfile.ZipFile(path) as z:
+            for name in z.namelist():
+                if re.match(r"(word/document|xl/sharedStrings|ppt/slides/slide\d+)\.xml$", name):
+                    text = re.sub(r"<[^>]*>", " ", z.read(name).decode("utf-8", "replace"))
+                    words.update(re.findall(r"[A-Za-z]{4,}|[\u4e00-\u9fff]{2}", text))
+    job = " ".join(a for a, _ in JOB)
+    return [w for w, _ in words.most_common() if w not in job][:count]
 
 
 def rules_file(path, kind, pairs):
@@ -59,6 +83,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--sizes", default="1,10,100,1000")
     ap.add_argument("--slices", default=",".join(KINDS))
+    ap.add_argument("--hits", type=int, default=0)
     args = ap.parse_args()
     textswap = os.path.join(args.build, "bin", "textswap")
     if not os.access(textswap, os.X_OK):
@@ -70,7 +95,8 @@ def main():
     work = tempfile.mkdtemp(prefix="wb-glossary-")
     try:
         print(f"load average at start: {open('/proc/loadavg').read().split()[:3]}, "
-              f"textswap -j 1, median of {args.rounds} rounds, lengths taking turns")
+              f"textswap -j 1, median of {args.rounds} rounds, lengths taking turns, "
+              f"{args.hits} terms that occur")
         print(f"{'slice':<12} {'files':>5} {'rules':>6} {'wall s':>8} {'cpu s':>8} "
               f"{'cpu / 1 rule':>12}")
         for name in args.slices.split(","):
@@ -82,10 +108,11 @@ def main():
             os.makedirs(files)
             for f in compare.packages(src)[:args.files]:
                 shutil.copy(os.path.join(src, f), files)
+            hits = words_of([os.path.join(files, f) for f in os.listdir(files)], args.hits)
             lists = {}
             for n in sizes:
                 lists[n] = os.path.join(work, f"{name}-{n}.xml")
-                rules_file(lists[n], KINDS[name], glossary(n))
+                rules_file(lists[n], KINDS[name], glossary(n, hits))
             times = {n: [] for n in sizes}
             for _ in range(args.rounds):
                 for n in sizes:

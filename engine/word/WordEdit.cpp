@@ -285,7 +285,7 @@ class TApplier {
 }  // namespace
 
 bool FindInSegment(const TSegment& seg, const TReplaceJob& job, int rule,
-                   std::vector<TOccurrence>& found, QString* error) {
+                   std::vector<TOccurrence>& found, QString* error, bool everyStart) {
   const int len = static_cast<int>(seg.text.size());
   job.budget->Grant(len);
   int pos = 0;
@@ -307,7 +307,7 @@ bool FindInSegment(const TSegment& seg, const TReplaceJob& job, int rule,
         {s, e,
          ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase()),
          rule});
-    pos = e;
+    pos = everyStart ? s + 1 : e;
   }
   return true;
 }

@@ -36,9 +36,10 @@ struct TOccurrence {
 };
 
 // Appends the occurrences of `job`'s pattern in `segment`, left to right, to `found` (marked with
-// `rule`). False when the step budget ran out (`error` says so).
+// `rule`): those a search takes one after another, or with `everyStart` one at every position
+// where one begins (they may overlap). False when the step budget ran out (`error` says so).
 bool FindInSegment(const TSegment& segment, const TReplaceJob& job, int rule,
-                   std::vector<TOccurrence>& found, QString* error);
+                   std::vector<TOccurrence>& found, QString* error, bool everyStart = false);
 
 // Replaces `occurrences` (in text order, none overlapping) in `segment`; the number replaced,
 // which are the last ones: the edits run from the last occurrence, and on an error (an object

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string_view>
 
 #include "run/TermScreen.h"
@@ -241,10 +240,33 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
   return total;
 }
 
-std::optional<int> TWordModel::ReplaceTogether(const TStoryRef& story,
-                                               const std::vector<TPlainRule>& rules,
-                                               TStepBudget& budget, std::vector<int>& counts,
-                                               QString* error) {
+namespace {
+
+// Adds to `chosen` (in text order, none overlapping) the occurrences the rule of `candidates`
+// takes when it runs after the rules already chosen: its search goes left to right over the text
+// they left, where a candidate that shares a character with one of theirs is gone.
+void ChooseAfter(const std::vector<TOccurrence>& candidates, std::vector<TOccurrence>& chosen) {
+  std::vector<TOccurrence> taken;
+  int pos = 0;
+  for (const TOccurrence& c : candidates) {
+    if (c.s < pos) continue;
+    // The first chosen occurrence ending after c begins: c is gone when it begins before c ends.
+    auto it = std::upper_bound(chosen.begin(), chosen.end(), c.s,
+                               [](int s, const TOccurrence& o) { return s < o.e; });
+    if (it != chosen.end() && it->s < c.e) continue;
+    taken.push_back(c);
+    pos = c.e;
+  }
+  const auto middle = static_cast<std::ptrdiff_t>(chosen.size());
+  chosen.insert(chosen.end(), taken.begin(), taken.end());
+  std::inplace_merge(chosen.begin(), chosen.begin() + middle, chosen.end(),
+                     [](const TOccurrence& a, const TOccurrence& b) { return a.s < b.s; });
+}
+
+}  // namespace
+
+int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlainRule>& rules,
+                                TStepBudget& budget, std::vector<int>& counts, QString* error) {
   std::vector<QString> finds;
   std::vector<TReplaceJob> jobs(rules.size());
   for (std::size_t r = 0; r < rules.size(); ++r) {
@@ -254,47 +276,30 @@ std::optional<int> TWordModel::ReplaceTogether(const TStoryRef& story,
     jobs[r].budget = &budget;
   }
   run::TTermScreen screen(finds);
-  // Every occurrence of the story first: when occurrences of two rules touch the same
-  // characters, the first rule would take them from the later one, and nothing is changed here.
-  struct TWork {
-    const TContainer* container;
-    std::vector<TSegment> segments;
-    std::vector<std::vector<TOccurrence>> found;  // per segment, in text order
-  };
-  const std::vector<TContainer> containers = Containers(story, error);
-  std::vector<TWork> work;
-  for (const TContainer& c : containers) {
-    TWork& w = work.emplace_back(TWork{&c, BuildSegments(c.node), {}});
-    w.found.resize(w.segments.size());
-    for (std::size_t k = 0; k < w.segments.size(); ++k) {
-      const TSegment& seg = w.segments[k];
-      screen.Clear();
-      screen.Scan(seg.text);
-      std::vector<TOccurrence>& found = w.found[k];
-      for (std::size_t r = 0; r < rules.size(); ++r)
-        if (screen.Found(r) && !FindInSegment(seg, jobs[r], static_cast<int>(r), found, error))
-          return 0;
-      std::sort(found.begin(), found.end(),
-                [](const TOccurrence& a, const TOccurrence& b) { return a.s < b.s; });
-      for (std::size_t m = 1; m < found.size(); ++m)
-        if (found[m].s < found[m - 1].e) return std::nullopt;
-    }
-  }
   int total = 0;
-  for (TWork& w : work) {
-    const TContainer& c = *w.container;
+  std::vector<TOccurrence> candidates, chosen;
+  for (const TContainer& c : Containers(story, error)) {
     TReplaceJob job;  // what the edits need: no formats, no objects
     job.budget = &budget;
     if (c.counted) job.notePart = QString::fromStdString(c.part);
     int n = 0;
-    for (std::size_t k = 0; k < w.segments.size(); ++k) {
-      TSegment& seg = w.segments[k];
-      const std::vector<TOccurrence>& found = w.found[k];
-      if (!found.empty()) {
-        const int applied = ApplyInSegment(seg, job, found, error);
-        for (std::size_t m = found.size() - static_cast<std::size_t>(applied); m < found.size();
+    std::vector<TSegment> segments = BuildSegments(c.node);
+    for (TSegment& seg : segments) {
+      screen.Clear();
+      screen.Scan(seg.text);
+      chosen.clear();
+      for (std::size_t r = 0; r < rules.size(); ++r) {
+        if (!screen.Found(r)) continue;
+        candidates.clear();
+        if (!FindInSegment(seg, jobs[r], static_cast<int>(r), candidates, error, true))
+          return total;
+        ChooseAfter(candidates, chosen);
+      }
+      if (!chosen.empty()) {
+        const int applied = ApplyInSegment(seg, job, chosen, error);
+        for (std::size_t m = chosen.size() - static_cast<std::size_t>(applied); m < chosen.size();
              ++m)
-          if (c.counted) ++counts[static_cast<std::size_t>(found[m].rule)];
+          if (c.counted) ++counts[static_cast<std::size_t>(chosen[m].rule)];
         n += applied;
       }
       job.paragraphsBefore += static_cast<int>(seg.paras.size());

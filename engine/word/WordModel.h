@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -55,18 +54,17 @@ class TWordModel {
               const TFontFormat* findFormat, const TFontFormat* replaceFormat,
               const TPicture* picture, TStepBudget& budget, QString* error);
 
-  // Replaces the occurrences of several plain rules in one pass over `story`. The rules must not
-  // see what an earlier one puts in (run/IndependentRules.h); when, in this story, an occurrence
-  // of one rule touches an occurrence of another, nothing is changed and the answer is nullopt
-  // (apply them one after another). Otherwise this gives what they give one after another;
-  // `counts` gets each rule's number (added to what it holds). Segments in which a multi-term
-  // scan finds none of the find texts are not searched.
+  // Replaces the occurrences of several plain rules in one pass over `story`, with what they give
+  // one after another. None may find what an earlier one puts in (run/IndependentRules.h); where
+  // their find texts compete for characters, each rule takes what is left after the rules before
+  // it, as it would one after another. `counts` gets each rule's number (added to what it
+  // holds). Segments in which a multi-term scan finds none of the find texts are not searched.
   struct TPlainRule {
     const TFindPattern* pattern;
     QString newText;
   };
-  std::optional<int> ReplaceTogether(const TStoryRef& story, const std::vector<TPlainRule>& rules,
-                                     TStepBudget& budget, std::vector<int>& counts, QString* error);
+  int ReplaceTogether(const TStoryRef& story, const std::vector<TPlainRule>& rules,
+                      TStepBudget& budget, std::vector<int>& counts, QString* error);
 
   // Calls `fn` with the text of every segment of these stories (every text box of a shape
   // story); false when a story could not be read.

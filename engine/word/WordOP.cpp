@@ -208,10 +208,9 @@ int TWordDoc::ReplaceText(const QString& FindText, const QString& NewText,
   return count;
 }
 
-std::optional<int> TWordDoc::ReplaceTexts(const std::vector<const run::TRule*>& rules,
-                                          std::vector<int>& counts) {
+int TWordDoc::ReplaceTexts(const std::vector<const run::TRule*>& rules, std::vector<int>& counts) {
   errMsg_.clear();
-  std::optional<int> count = 0;
+  int count = 0;
   try {
     std::vector<std::shared_ptr<const word::TFindPattern>> patterns;
     std::vector<word::TWordModel::TPlainRule> plain;

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -81,12 +80,10 @@ class TWordDoc {
                   const run::Json* FindFormat, bool Wildcards, bool MatchCase);
   int ReplaceWithPicture(const QString& FindText, const QString& PicturePath,
                          const run::Json* FindFormat, bool Wildcards, bool MatchCase);
-  // Replaces the occurrences of several plain text rules (none seeing what an earlier one puts
-  // in, see run/IndependentRules.h) in one pass over the selected story; adds each rule's number
-  // to `counts`, returns their sum; nullopt, with nothing changed, when occurrences of two of
-  // them touch the same characters here (they must then run one after another).
-  std::optional<int> ReplaceTexts(const std::vector<const run::TRule*>& rules,
-                                  std::vector<int>& counts);
+  // Replaces the occurrences of several plain text rules (none finding what an earlier one puts
+  // in, see run/IndependentRules.h) in one pass over the selected story, with what they give one
+  // after another; adds each rule's number to `counts`, returns their sum.
+  int ReplaceTexts(const std::vector<const run::TRule*>& rules, std::vector<int>& counts);
   bool SaveAs(const QString& FileName);
   // 0 main document, 1 headers, 2 footers; anything else does nothing.
   void SetView(int Kind);

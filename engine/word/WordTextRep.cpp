@@ -219,19 +219,7 @@ void TWordTextRep::ApplyTogether(const run::TRules& rules, const std::vector<std
   for (std::size_t k : members) group.push_back(&rules[k]);
   std::vector<int> together(members.size(), 0);
   doc_->StartFindOperation(findSteps_);
-  ForEachPass(group.front()->word, [&] {
-    if (const std::optional<int> n = doc_->ReplaceTexts(group, together)) return *n;
-    // Occurrences of two of the rules touch in this story: here they run one after another.
-    int sum = 0;
-    for (std::size_t m = 0; m < group.size(); ++m) {
-      const run::TRule& rule = *group[m];
-      const int n =
-          doc_->ReplaceText(rule.find, rule.replacement, nullptr, nullptr, false, rule.matchCase);
-      together[m] += n;
-      sum += n;
-    }
-    return sum;
-  });
+  ForEachPass(group.front()->word, [&] { return doc_->ReplaceTexts(group, together); });
   for (std::size_t m = 0; m < members.size(); ++m) counts[members[m]] = together[m];
 }
 

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <random>
 
 #include "WordFixture.h"
 #include "run/IndependentRules.h"
@@ -101,7 +103,7 @@ TEST_F(Together, OnePassGivesWhatTheRulesGiveOneAfterAnother) {
             "table: W3, Y2");
 }
 
-TEST_F(Together, RulesWhoseOccurrencesTouchRunOneAfterAnotherInThatStory) {
+TEST_F(Together, RulesWhoseFindTextsCompeteTakeWhatTheRulesBeforeThemLeft) {
   // "one tw" takes the "tw" of "two" in the body; the header has no such clash.
   TDocSpec spec;
   spec.body = P("one two, two and one tw") + P("Alpha twofold");
@@ -117,6 +119,44 @@ TEST_F(Together, RulesWhoseOccurrencesTouchRunOneAfterAnotherInThatStory) {
   EXPECT_EQ(togetherCounts, (std::vector<int>{2, 4, 0, 2, 0}));
   for (const auto& [name, bytes] : separateParts) EXPECT_EQ(togetherParts.at(name), bytes) << name;
   EXPECT_EQ(PartText(togetherParts.at("word/document.xml")), "1o, 2 and 1|X 2fold");
+}
+
+TEST_F(Together, ManyRandomListsGiveWhatTheRulesGiveOneAfterAnother) {
+  // Few letters, so that find texts compete, nest and repeat, and runs of differently formatted
+  // text that occurrences cross; replacements of other letters, so that runs are long.
+  std::mt19937 random(11);
+  auto word = [&](const char* letters, int most) {
+    std::string w;
+    const int n = 1 + static_cast<int>(random() % static_cast<unsigned>(most));
+    for (int k = 0; k < n; ++k) w += letters[random() % std::strlen(letters)];
+    return w;
+  };
+  for (int round = 0; round < 100; ++round) {
+    TDocSpec spec;
+    for (int p = 0; p < 3; ++p) {
+      std::string para = "<w:p>";
+      for (int r = 0; r < 4; ++r)
+        para += std::string("<w:r>") + (r % 2 ? "<w:rPr><w:b/></w:rPr>" : "") +
+                "<w:t xml:space=\"preserve\">" + word("abAB ", 8) + "</w:t></w:r>";
+      spec.body += para + "</w:p>";
+    }
+    ASSERT_TRUE(MakeDocx(dir_.filePath("source.docx"), spec));
+    std::vector<std::pair<QString, QString>> pairs;
+    for (int k = 0; k < 6; ++k)
+      pairs.emplace_back(QString::fromStdString(word("abB", 3)),
+                         QString::fromStdString(word("xyz", 3)));
+    run::TRules rules = Terms(pairs);
+    rules[random() % rules.size()].matchCase = true;
+    std::vector<run::TRules> oneByOne;
+    for (const run::TRule& rule : rules) oneByOne.push_back({rule});
+    const auto [togetherCounts, togetherParts] = Run("together.docx", {rules});
+    const auto [separateCounts, separateParts] = Run("separate.docx", oneByOne);
+    ASSERT_EQ(togetherCounts, separateCounts) << "round " << round;
+    ASSERT_EQ(togetherParts.at("word/document.xml"), separateParts.at("word/document.xml"))
+        << "round " << round;
+    for (const char* name : {"source.docx", "together.docx", "separate.docx"})
+      QFile::remove(dir_.filePath(name));
+  }
 }
 
 }  // namespace
