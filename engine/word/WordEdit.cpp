@@ -95,7 +95,19 @@ class TApplier {
   // Writes the edited texts into the document; call once after the last Apply.
   void Finish() { texts_.Flush(); }
 
+  // Replaces [s, e); occurrences come from the last to the first.
   bool Apply(int s, int e, const QString& repl, QString* error) {
+    if (seg_.pieces.empty()) return true;
+    const TPiece first = seg_.pieces[seg_.PieceAt(s)];
+    const bool ok = Edit(s, e, repl, error);
+    // Only the text the occurrence began inside can be edited again, by an earlier occurrence.
+    texts_.FlushExcept(first.kind == TPiece::Text && first.start < s ? first.node
+                                                                     : pugi::xml_node());
+    return ok;
+  }
+
+ private:
+  bool Edit(int s, int e, const QString& repl, QString* error) {
     std::vector<TPiece> ps;
     for (std::size_t i = seg_.PieceAt(s); i < seg_.pieces.size() && seg_.pieces[i].start < e; ++i)
       ps.push_back(seg_.pieces[i]);
@@ -167,7 +179,6 @@ class TApplier {
     return ok;
   }
 
- private:
   void RemoveIfEmpty(pugi::xml_node t) {
     if (!texts_.IsEmpty(t)) return;
     texts_.Forget(t);
@@ -285,11 +296,14 @@ class TApplier {
 }  // namespace
 
 int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
+  // A segment may be a whole story with an occurrence in every paragraph: a match is kept as its
+  // bounds and the index of its replacement, and equal replacements in a row share one text.
   struct TMatch {
     int s, e;
-    QString repl;
+    int repl;  // index into `repls`
   };
   std::vector<TMatch> matches;
+  std::vector<QString> repls;
   const int len = static_cast<int>(seg.text.size());
   job.budget->Grant(len);
   int pos = 0;
@@ -307,9 +321,10 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
       pos = s + 1;
       continue;
     }
-    matches.push_back(
-        {s, e,
-         ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase())});
+    QString repl =
+        ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase());
+    if (repls.empty() || repls.back() != repl) repls.push_back(std::move(repl));
+    matches.push_back({s, e, static_cast<int>(repls.size() - 1)});
     pos = e;
   }
   // Taken before the edits change the segment's text.
@@ -324,13 +339,13 @@ int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
       while (from > 0 && m.s - from < kContext && !ends(seg.text[from - 1])) --from;
       while (to < len && to - m.e < kContext && !ends(seg.text[to])) ++to;
       notes.push_back({job.notePart, QString::number(para), seg.text.mid(from, m.s - from),
-                       seg.text.mid(m.s, m.e - m.s), m.repl, seg.text.mid(m.e, to - m.e)});
+                       seg.text.mid(m.s, m.e - m.s), repls[m.repl], seg.text.mid(m.e, to - m.e)});
     }
   }
   TApplier applier(seg, job);
   int count = 0;
   for (std::size_t i = matches.size(); i-- > 0;) {
-    if (!applier.Apply(matches[i].s, matches[i].e, matches[i].repl, error)) break;
+    if (!applier.Apply(matches[i].s, matches[i].e, repls[matches[i].repl], error)) break;
     ++count;
   }
   applier.Finish();

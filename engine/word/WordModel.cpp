@@ -217,17 +217,15 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
     }
     if (c.counted) job.notePart = QString::fromStdString(c.part);
     int n = 0;
-    std::vector<TSegment> segments = BuildSegments(c.node);
-    for (TSegment& seg : segments) {
+    ForEachSegment(c.node, [&](TSegment& seg) {
       QString segError;
       n += ReplaceInSegment(seg, job, &segError);
       job.paragraphsBefore += static_cast<int>(seg.paras.size());
-      if (!segError.isEmpty()) {
-        if (error) *error = segError;
-        failed = true;
-        break;
-      }
-    }
+      if (segError.isEmpty()) return true;
+      if (error) *error = segError;
+      failed = true;
+      return false;
+    });
     if (n > 0) {
       package_->MarkChanged(c.part);
       bodyBoxesValid_ = headerBoxesValid_ = false;

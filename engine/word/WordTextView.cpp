@@ -9,12 +9,15 @@
 namespace word {
 namespace {
 
+// Walks the container and hands each segment to `visit` as soon as it is complete. The walk is
+// then at the table or cell that ends the segment (or at the end), which edits of the segment's
+// paragraphs leave in place, so it goes on from there.
 class TBuilder {
  public:
-  explicit TBuilder(std::vector<TSegment>& out) : out_(out) {}
+  explicit TBuilder(const std::function<bool(TSegment&)>& visit) : visit_(visit) {}
 
   void Blocks(pugi::xml_node container) {
-    for (pugi::xml_node n = container.first_child(); n; n = n.next_sibling()) {
+    for (pugi::xml_node n = container.first_child(); n && !stopped_; n = n.next_sibling()) {
       if (n.type() != pugi::node_element) continue;
       if (Is(n, "w:p")) {
         Paragraph(n);
@@ -31,10 +34,14 @@ class TBuilder {
   }
 
   void Close() {
-    if (!cur_.paras.empty()) {
+    if (!cur_.paras.empty() && !stopped_) {
       // The last mark of a segment ends a cell or story: Word never matches it.
       cur_.text[cur_.text.size() - 1] = kStoryEnd;
-      out_.push_back(std::move(cur_));
+      // A whole story may be one segment: give back what growing by doubling left unused.
+      cur_.text.squeeze();
+      cur_.pieces.shrink_to_fit();
+      cur_.paras.shrink_to_fit();
+      if (!visit_(cur_)) stopped_ = true;
     }
     cur_ = TSegment();
     fields_.clear();
@@ -42,7 +49,7 @@ class TBuilder {
 
  private:
   void Cells(pugi::xml_node n) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = n.first_child(); c && !stopped_; c = c.next_sibling()) {
       if (Is(c, "w:tc")) {
         Close();
         Blocks(c);
@@ -137,7 +144,8 @@ class TBuilder {
     cur_.text += c;
   }
 
-  std::vector<TSegment>& out_;
+  const std::function<bool(TSegment&)>& visit_;
+  bool stopped_ = false;
   TSegment cur_;
   int para_ = 0;
   std::vector<bool> fields_;  // per open field: still in its code part
@@ -151,11 +159,18 @@ std::size_t TSegment::PieceAt(int pos) const {
   return static_cast<std::size_t>(it - pieces.begin()) - 1;
 }
 
-std::vector<TSegment> BuildSegments(pugi::xml_node container) {
-  std::vector<TSegment> out;
-  TBuilder b(out);
+void ForEachSegment(pugi::xml_node container, const std::function<bool(TSegment&)>& visit) {
+  TBuilder b(visit);
   b.Blocks(container);
   b.Close();
+}
+
+std::vector<TSegment> BuildSegments(pugi::xml_node container) {
+  std::vector<TSegment> out;
+  ForEachSegment(container, [&](TSegment& seg) {
+    out.push_back(std::move(seg));
+    return true;
+  });
   return out;
 }
 
