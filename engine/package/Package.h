@@ -97,7 +97,13 @@ class Package {
 // Parses XML text with the package's safe options (no DTD, no entities beyond the predefined
 // ones, bounded nesting). Used for parts and anything else read as XML.
 bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error);
+// The same checks on `text` parsed in place: the tree points into `text`, which must outlive it
+// and is changed by the parse. A failure says no more than that (the text it would quote from is
+// gone): ParseXml on a copy gives the reason.
+bool ParseXmlInPlace(pugi::xml_document& doc, std::string& text);
 // Serialises a part as Office writes it: declaration kept, no added whitespace.
 std::string SerializeXml(const pugi::xml_document& doc);
+// The same text handed to `out` piece by piece, never held whole.
+void WriteXml(const pugi::xml_document& doc, pugi::xml_writer& out);
 
 }  // namespace pkg

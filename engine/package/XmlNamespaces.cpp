@@ -60,6 +60,8 @@ bool IsNameChar(char c) {
   return c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>';
 }
 
+}  // namespace
+
 // True when every declaration in the text binds a known namespace to the engines' prefix and no
 // other namespace to one of those prefixes, consistently. Text that merely looks like a
 // declaration (inside character data) can only send the part down the careful path.
@@ -97,6 +99,8 @@ bool UsesEnginePrefixes(std::string_view text) {
   }
   return true;
 }
+
+namespace {
 
 std::pair<std::string_view, std::string_view> Split(std::string_view name) {
   const auto colon = name.find(':');
@@ -347,6 +351,10 @@ class Canonicalizer {
 
 NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc, std::string_view source) {
   if (UsesEnginePrefixes(source)) return {};
+  return CanonicalizeNamespaces(doc);
+}
+
+NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc) {
   return Canonicalizer().Run(doc);
 }
 
@@ -431,6 +439,12 @@ std::string SerializeWithPartPrefixes(const pugi::xml_document& doc,
 
 std::string SerializePart(const PartXml& part) {
   return SerializeWithPartPrefixes(part, part.namespaces);
+}
+
+void WritePart(const PartXml& part, pugi::xml_writer& out) {
+  if (part.namespaces.Empty()) return WriteXml(part, out);
+  const std::string text = SerializeWithPartPrefixes(part, part.namespaces);
+  out.write(text.data(), text.size());
 }
 
 }  // namespace pkg
