@@ -95,7 +95,9 @@ class Package {
 };
 
 // Parses XML text with the package's safe options (no DTD, no entities beyond the predefined
-// ones, bounded nesting). Used for parts and anything else read as XML.
+// ones, bounded nesting). Used for parts and anything else read as XML. An element's text is held
+// in the element itself: read and write it through text() (or child_value()), never through a
+// pcdata child.
 bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error);
 // The same checks on `text` parsed in place: the tree points into `text`, which must outlive it
 // and is changed by the parse. A failure says no more than that (the text it would quote from is

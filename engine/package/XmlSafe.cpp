@@ -10,9 +10,12 @@ namespace pkg {
 namespace {
 
 // Keeps whitespace-only text (runs such as <w:t xml:space="preserve"> </w:t>) and the declaration;
-// a document type declaration is parsed only so that it can be refused.
-constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
+// a document type declaration is parsed only so that it can be refused. The text of an element
+// is kept in the element itself (read and written through text()), not in a node of its own: a
+// node less for every w:t, a:t and shared string.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata |
+                                   pugi::parse_embed_pcdata | pugi::parse_declaration |
+                                   pugi::parse_doctype;
 
 bool WithinDepth(const pugi::xml_node& root) {
   // Iterative walk: hostile nesting must not exhaust the stack of later recursive readers either.
