@@ -66,6 +66,10 @@ std::string& ThreadScratch(std::size_t atLeast) {
   return tScratch;
 }
 
+// A part above this is streamed through zlib whatever its kind: gathered for libdeflate, its
+// whole text and the output buffer would each add the part's size to the file's peak memory.
+constexpr std::uint64_t kStreamAbove = 4u << 20;
+
 void TrimThreadScratch() {
   if (tScratch.size() > kKeptScratch) std::string().swap(tScratch);
 }
@@ -212,7 +216,7 @@ DeflatedPart DeflatePart(std::string_view bytes, DeflateMethod method) {
 
 DeflatedPart DeflateWritten(const std::function<void(pugi::xml_writer&)>& write,
                             DeflateMethod method, std::uint64_t sizeHint) {
-  if (method.library == DeflateMethod::Library::Zlib || sizeHint > kKeptScratch) {
+  if (method.library == DeflateMethod::Library::Zlib || sizeHint > kStreamAbove) {
     DeflatedPart part;
     ZlibStreamWriter writer(std::min(method.level, 9), part);
     write(writer);

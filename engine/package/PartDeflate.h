@@ -36,9 +36,9 @@ struct DeflatedPart {
 DeflatedPart DeflatePart(std::string_view bytes, DeflateMethod method);
 
 // Compresses what `write` writes to the writer it is given. zlib takes it as it is written, so the
-// inflated bytes are never held whole: parts for zlib, and any part above the scratch a worker
-// keeps (`sizeHint`, e.g. its size when read, tells), whose whole text and compression buffer
-// would each be as large as the part. Other parts are gathered and compressed as DeflatePart does.
+// inflated bytes are never held whole: parts for zlib, and any part above 4 MB (`sizeHint`, e.g.
+// its size when read, tells), whose whole text and compression buffer would each add its size to
+// the peak. Smaller parts are gathered and compressed as DeflatePart does.
 DeflatedPart DeflateWritten(const std::function<void(pugi::xml_writer&)>& write,
                             DeflateMethod method, std::uint64_t sizeHint);
 
