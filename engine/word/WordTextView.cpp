@@ -3,18 +3,31 @@
 #include <algorithm>
 #include <cstring>
 
+#include "package/Utf16Length.h"
 #include "word/WordFind.h"
 #include "word/WordXml.h"
 
 namespace word {
 namespace {
 
+// What one segment holds, counted before it is built so that its text and pieces are allocated
+// once at their size (a whole story may be one segment; growing by doubling would leave up to half
+// of each unused, and copying it smaller would hold both at once).
+struct TSegmentSize {
+  qsizetype chars = 0;
+  std::size_t pieces = 0, paras = 0;
+};
+
 // Walks the container and hands each segment to `visit` as soon as it is complete. The walk is
 // then at the table or cell that ends the segment (or at the end), which edits of the segment's
-// paragraphs leave in place, so it goes on from there.
+// paragraphs leave in place, so it goes on from there. A builder made with `count` only counts.
 class TBuilder {
  public:
-  explicit TBuilder(const std::function<bool(TSegment&)>& visit) : visit_(visit) {}
+  TBuilder(const std::function<bool(TSegment&)>& visit, const std::vector<TSegmentSize>& sizes)
+      : visit_(&visit), sizes_(&sizes) {
+    Reserve();
+  }
+  explicit TBuilder(std::vector<TSegmentSize>& count) : count_(&count) {}
 
   void Blocks(pugi::xml_node container) {
     for (pugi::xml_node n = container.first_child(); n && !stopped_; n = n.next_sibling()) {
@@ -34,17 +47,19 @@ class TBuilder {
   }
 
   void Close() {
-    if (!cur_.paras.empty() && !stopped_) {
-      // The last mark of a segment ends a cell or story: Word never matches it.
-      cur_.text[cur_.text.size() - 1] = kStoryEnd;
-      // A whole story may be one segment: give back what growing by doubling left unused.
-      cur_.text.squeeze();
-      cur_.pieces.shrink_to_fit();
-      cur_.paras.shrink_to_fit();
-      if (!visit_(cur_)) stopped_ = true;
-    }
-    cur_ = TSegment();
     fields_.clear();
+    if (count_) {
+      if (counted_.paras > 0) count_->push_back(counted_);
+      counted_ = TSegmentSize();
+      return;
+    }
+    // An empty segment keeps what was reserved for the next one.
+    if (cur_.paras.empty() || stopped_) return;
+    // The last mark of a segment ends a cell or story: Word never matches it.
+    cur_.text[cur_.text.size() - 1] = kStoryEnd;
+    if (!(*visit_)(cur_)) stopped_ = true;
+    cur_ = TSegment();
+    Reserve();
   }
 
  private:
@@ -60,10 +75,21 @@ class TBuilder {
     }
   }
 
+  void Reserve() {
+    if (next_ >= sizes_->size()) return;
+    const TSegmentSize& size = (*sizes_)[next_++];
+    cur_.text.reserve(size.chars);
+    cur_.pieces.reserve(size.pieces);
+    cur_.paras.reserve(size.paras);
+  }
+
   void Paragraph(pugi::xml_node p) {
-    int index = static_cast<int>(cur_.paras.size());
-    cur_.paras.push_back(p);
-    para_ = index;
+    if (count_) {
+      ++counted_.paras;
+    } else {
+      para_ = static_cast<int>(cur_.paras.size());
+      cur_.paras.push_back(p);
+    }
     Inline(p);
     // A paragraph that carries a section break ends a section: its mark is not a plain ^p.
     bool sectionEnd = p.child("w:pPr").child("w:sectPr");
@@ -112,6 +138,13 @@ class TBuilder {
       }
       if (InFieldCode()) continue;
       if (Is(c, "w:t")) {
+        if (count_) {
+          if (const int n = pkg::Utf16Length(c.text().get()); n > 0) {
+            ++counted_.pieces;
+            counted_.chars += n;
+          }
+          continue;
+        }
         QString t = NodeText(c);
         if (t.isEmpty()) continue;
         cur_.pieces.push_back({TPiece::Text, static_cast<int>(cur_.text.size()),
@@ -140,11 +173,20 @@ class TBuilder {
   }
 
   void Add(TPiece::Kind kind, pugi::xml_node node, QChar c) {
+    if (count_) {
+      ++counted_.pieces;
+      ++counted_.chars;
+      return;
+    }
     cur_.pieces.push_back({kind, static_cast<int>(cur_.text.size()), 1, para_, node});
     cur_.text += c;
   }
 
-  const std::function<bool(TSegment&)>& visit_;
+  const std::function<bool(TSegment&)>* visit_ = nullptr;
+  const std::vector<TSegmentSize>* sizes_ = nullptr;
+  std::size_t next_ = 0;  // the entry of `sizes_` for the next segment
+  std::vector<TSegmentSize>* count_ = nullptr;
+  TSegmentSize counted_;
   bool stopped_ = false;
   TSegment cur_;
   int para_ = 0;
@@ -160,7 +202,11 @@ std::size_t TSegment::PieceAt(int pos) const {
 }
 
 void ForEachSegment(pugi::xml_node container, const std::function<bool(TSegment&)>& visit) {
-  TBuilder b(visit);
+  std::vector<TSegmentSize> sizes;
+  TBuilder counter(sizes);
+  counter.Blocks(container);
+  counter.Close();
+  TBuilder b(visit, sizes);
   b.Blocks(container);
   b.Close();
 }
