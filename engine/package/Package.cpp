@@ -249,10 +249,12 @@ pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
   doc->source = std::move(*bytes);
   if (!ParseXmlInPlace(*doc, doc->source)) {
     // Parsing in place has changed the text: the reason comes from a copy read anew.
-    QString why;
-    pugi::xml_document probe;
-    if (auto again = ReadBytes(part, error); again && !ParseXml(probe, *again, &why) && error)
-      *error = QStringLiteral("部件 %1 %2").arg(QString::fromStdString(part), why);
+    if (auto again = ReadBytes(part, error)) {
+      QString why = QStringLiteral("XML 格式错误");
+      pugi::xml_document probe;
+      ParseXml(probe, *again, &why);
+      if (error) *error = QStringLiteral("部件 %1 %2").arg(QString::fromStdString(part), why);
+    }
     return nullptr;
   }
   // A text in another encoding was converted into a buffer of the parser's own.
