@@ -7,7 +7,10 @@ or below 2.3 (linear); peak RSS is shown against the inflated XML of the grown p
 the per-file memory budget. A last run shows a file beyond a small --max-memory failing while the
 batch goes on.
 
-    bench/bounds/run.py [path/to/textswap] [--scale S] [--factors 1,2,4,8]"""
+    bench/bounds/run.py [path/to/textswap] [--scale S] [--factors 1,2,4,8] [--cases A,B]
+
+--cases measures only the named cases (e.g. word_large_document,excel_shared_strings for memory);
+the budget run comes last whatever is picked."""
 import argparse
 import os
 import shutil
@@ -51,15 +54,23 @@ def main():
     ap.add_argument("textswap", nargs="?", default=os.path.join(HERE, "../../build/bin/textswap"))
     ap.add_argument("--scale", type=float, default=1.0, help="size of the 1x cases")
     ap.add_argument("--factors", default="1,2,4,8")
+    ap.add_argument("--cases", default="", help="comma-separated case names (default: all)")
     args = ap.parse_args()
     factors = [int(f) for f in args.factors.split(",")]
+    picked = set(filter(None, args.cases.split(",")))
     budget = physical_memory() // 4
     work = tempfile.mkdtemp(prefix="bounds.")
     try:
         results = {}  # case -> [(factor, cpu, wall, rss, inflated, ok)]
         for f in factors:
             cases = gen_bounds.generate(os.path.join(work, "x%d" % f), f, args.scale)
+            unknown = picked - set(cases)
+            if unknown:
+                sys.exit("unknown case(s): %s (known: %s)" % (", ".join(sorted(unknown)),
+                                                              ", ".join(cases)))
             for name, (path, inflated) in cases.items():
+                if picked and name not in picked:
+                    continue
                 rules = os.path.join(os.path.dirname(path), "rules.xml")
                 cpu, wall, rss, lines = measure(args.textswap, rules, [path],
                                                 os.path.join(work, "out"))

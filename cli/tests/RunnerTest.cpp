@@ -163,6 +163,42 @@ TEST_F(Runner, GoodMissingAndBrokenFilesMixed) {
   EXPECT_FALSE(r.err.contains(P("good.docx"))) << r.err.toStdString();
 }
 
+// --max-memory is shared by the workers: a file whose tree would exceed its share fails to open as
+// too large, and the batch goes on with the next file. One worker with the whole of a larger
+// budget takes it.
+TEST_F(Runner, AFileBeyondItsShareOfMaxMemoryFailsAndTheBatchGoesOn) {
+  QStringList paragraphs{"Alpha"};
+  for (int i = 0; i < 4000; ++i) paragraphs << QStringLiteral("普通的段落 %1").arg(i);
+  ASSERT_TRUE(fixture::Make(P("big.docx"), paragraphs));
+  ASSERT_TRUE(fixture::Make(P("small.docx"), {"Alpha"}));
+  struct Case {
+    QStringList options;
+    bool bigFits;
+  };
+  const Case cases[] = {
+      // The big document's tree is estimated at about 1.75 MB.
+      {{"-j", "1", "--max-memory", "1M"}, false},
+      {{"-j", "2", "--max-memory", "3M"}, false},
+      {{"-j", "1", "--max-memory", "3M"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.join(' ').toStdString());
+    QFile::remove(P("big_改.docx"));
+    QFile::remove(P("small_改.docx"));
+    const runner::Result r = Textswap(QStringList{"-r", rules_} + c.options +
+                                      QStringList{P("big.docx"), P("small.docx")});
+    const QString bigLine = c.bigFits ? QStringLiteral("[成功] 替换1次: ") + P("big.docx")
+                                      : QStringLiteral("[失败] 打开失败: ") + P("big.docx");
+    EXPECT_EQ(r.Lines(),
+              QStringList({bigLine, QStringLiteral("[成功] 替换1次: ") + P("small.docx")}));
+    EXPECT_EQ(r.exitCode, c.bigFits ? 0 : 1);
+    EXPECT_EQ(r.err.contains(P("big.docx") + QStringLiteral("：文件过大")), !c.bigFits)
+        << r.err.toStdString();
+    EXPECT_EQ(QFile::exists(P("big_改.docx")), c.bigFits);
+    EXPECT_TRUE(QFile::exists(P("small_改.docx")));
+  }
+}
+
 TEST_F(Runner, OutputsOfTheSameNameNeverOverwriteEachOther) {
   QDir().mkpath(P("in/a"));
   QDir().mkpath(P("in/b"));

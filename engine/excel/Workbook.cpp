@@ -182,7 +182,8 @@ pugi::xml_node ValueElement(pugi::xml_node c) {
 void SetValueText(pugi::xml_node c, const std::string& text) {
   pugi::xml_node v = ValueElement(c);
   while (v.first_child()) v.remove_child(v.first_child());
-  v.append_child(pugi::node_pcdata).set_value(text.c_str());
+  // The text may be held in the element itself (see pkg::ParseXml): text() replaces it there.
+  v.text().set(text.c_str());
 }
 
 }  // namespace

@@ -211,8 +211,10 @@ void SetTextElement(pugi::xml_node t, std::u32string_view text) {
   else if (!preserve && space)
     t.remove_attribute(space);
   while (t.first_child()) t.remove_child(t.first_child());
+  // The text may be held in the element itself (see pkg::ParseXml): text() replaces it there, and
+  // an empty text leaves the element empty.
   std::string enc = EncodeCellText(text);
-  if (!enc.empty()) t.append_child(pugi::node_pcdata).set_value(enc.c_str());
+  if (!enc.empty() || *t.value()) t.text().set(enc.c_str());
 }
 
 }  // namespace xlsx

@@ -20,8 +20,8 @@ std::uint64_t FileMemoryBudget();
 // A quarter of physical memory shared by `workers` files at a time.
 std::uint64_t DefaultFileMemoryBudget(int workers = 1);
 
-// What parsing `xml` costs in memory, estimated before parsing: the parser keeps its own copy of
-// the text, and every tag and attribute becomes a node (64 bytes) or attribute (40 bytes).
+// What parsing `xml` costs in memory, estimated before parsing: the tree keeps the text (parsed in
+// place), and every tag and attribute becomes a node (64 bytes) or attribute (40 bytes).
 std::uint64_t EstimatedTreeBytes(std::string_view xml);
 
 }  // namespace pkg

@@ -196,14 +196,23 @@ std::optional<std::string> Package::ReadBytes(const std::string& part, QString* 
   bool ok = true;
   for (;;) {
     if (got == data.size()) {
-      // The directory may understate the size; grow within the limit only.
+      // The directory may understate the size; grow within the limit only. A part of the stated
+      // size, the usual case, ends here: growing first would double the memory it is read into.
+      char probe;
+      const zip_int64_t more = zip_fread(file, &probe, 1);
+      if (more < 0) {
+        ok = false;
+        break;
+      }
+      if (more == 0) break;
       if (data.size() >= kMaxPartBytes) {
-        char probe;
-        if (zip_fread(file, &probe, 1) > 0) ok = false;
+        ok = false;
         break;
       }
       data.resize(
           std::min<std::uint64_t>(std::max<std::uint64_t>(data.size() * 2, 4096), kMaxPartBytes));
+      data[got++] = probe;
+      continue;
     }
     const zip_int64_t n = zip_fread(file, data.data() + got, data.size() - got);
     if (n < 0) {
@@ -228,21 +237,32 @@ pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
   if (auto it = d_->xml.find(part); it != d_->xml.end()) return it->second.get();
   auto bytes = ReadBytes(part, error);
   if (!bytes) return nullptr;
-  // The tree is checked against the budget before it is built: while parsing, the inflated text,
-  // the parser's copy and the nodes are all held at once.
+  // The tree is checked against the budget before it is built. It is parsed in place: the text
+  // read is the one the tree keeps, counted in the estimate.
   const std::uint64_t tree = EstimatedTreeBytes(*bytes);
-  if (d_->charged + bytes->size() + tree > d_->budget) {
+  if (d_->charged + tree > d_->budget) {
     if (error) *error = TooLargeError();
     return nullptr;
   }
   auto doc = std::make_unique<PartXml>();
-  QString why;
-  if (!ParseXml(*doc, *bytes, &why)) {
-    if (error) *error = QStringLiteral("部件 %1 %2").arg(QString::fromStdString(part), why);
+  const bool enginePrefixes = UsesEnginePrefixes(*bytes);
+  doc->source = std::move(*bytes);
+  if (!ParseXmlInPlace(*doc, doc->source)) {
+    // Parsing in place has changed the text: the reason comes from a copy read anew.
+    if (auto again = ReadBytes(part, error)) {
+      QString why = QStringLiteral("XML 格式错误");
+      pugi::xml_document probe;
+      ParseXml(probe, *again, &why);
+      if (error) *error = QStringLiteral("部件 %1 %2").arg(QString::fromStdString(part), why);
+    }
     return nullptr;
   }
+  // A text in another encoding was converted into a buffer of the parser's own.
+  const char* name = doc->document_element().name();
+  if (name < doc->source.data() || name >= doc->source.data() + doc->source.size())
+    std::string().swap(doc->source);
   d_->charged += tree;
-  doc->namespaces = CanonicalizeNamespaces(*doc, *bytes);
+  if (!enginePrefixes) doc->namespaces = CanonicalizeNamespaces(*doc);
   return d_->xml.emplace(part, std::move(doc)).first->second.get();
 }
 
@@ -338,8 +358,9 @@ bool BuildArchive(Package::Impl& d, std::string* out, QString* error) {
     if (e.xmlChanged) {
       auto it = d.xml.find(name);
       if (it == d.xml.end()) return failWith(QStringLiteral("Lost part %1").arg(name.c_str()));
-      src = DeflatedSource(za,
-                           DeflatePart(SerializePart(*it->second, e.size), DeflateMethodFor(name)));
+      const PartXml& xml = *it->second;
+      src = DeflatedSource(za, DeflateWritten([&](pugi::xml_writer& out) { WritePart(xml, out); },
+                                              DeflateMethodFor(name), e.size));
       method = ZIP_CM_DEFLATE;
     } else if (e.replaced && IsCompressedMedia(name, e.bytes)) {
       // Already-compressed pictures gain nothing from deflate.

@@ -97,11 +97,17 @@ class Package {
 };
 
 // Parses XML text with the package's safe options (no DTD, no entities beyond the predefined
-// ones, bounded nesting). Used for parts and anything else read as XML.
+// ones, bounded nesting). Used for parts and anything else read as XML. An element's text is held
+// in the element itself: read and write it through text() (or child_value()), never through a
+// pcdata child.
 bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error);
-// Serialises a part as Office writes it: declaration kept, no added whitespace. `sizeHint` (the
-// size the part had when read) sizes the text at once: growing it step by step copied a large
-// part several times over and doubled its memory.
-std::string SerializeXml(const pugi::xml_document& doc, std::size_t sizeHint = 0);
+// The same checks on `text` parsed in place: the tree points into `text`, which must outlive it
+// and is changed by the parse. A failure says no more than that (the text it would quote from is
+// gone): ParseXml on a copy gives the reason.
+bool ParseXmlInPlace(pugi::xml_document& doc, std::string& text);
+// Serialises a part as Office writes it: declaration kept, no added whitespace.
+std::string SerializeXml(const pugi::xml_document& doc);
+// The same text handed to `out` piece by piece, never held whole.
+void WriteXml(const pugi::xml_document& doc, pugi::xml_writer& out);
 
 }  // namespace pkg

@@ -66,6 +66,10 @@ std::string& ThreadScratch(std::size_t atLeast) {
   return tScratch;
 }
 
+// A part above this is streamed through zlib whatever its kind: gathered for libdeflate, its
+// whole text and the output buffer would each add the part's size to the file's peak memory.
+constexpr std::uint64_t kStreamAbove = 4u << 20;
+
 void TrimThreadScratch() {
   if (tScratch.size() > kKeptScratch) std::string().swap(tScratch);
 }
@@ -89,6 +93,58 @@ std::string_view LibdeflateDeflate(std::string_view bytes, int level) {
       libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), out.data(), out.size());
   return {out.data(), n};  // never 0: the bound always suffices
 }
+
+// Feeds what it is given to the thread's zlib stream; the part keeps the compressed bytes only.
+class ZlibStreamWriter : public pugi::xml_writer {
+ public:
+  ZlibStreamWriter(int level, DeflatedPart& part)
+      : z_(ThreadZlibStream(level)), part_(part), chunk_(64 << 10, '\0') {}
+
+  void write(const void* data, size_t size) override {
+    part_.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(part_.crc32, data, size));
+    part_.size += size;
+    const auto* bytes = static_cast<const Bytef*>(data);
+    // zlib counts input in 32 bits: a huge text node goes in slices.
+    while (size > 0) {
+      const std::size_t slice = std::min<std::size_t>(size, 1u << 30);
+      z_->next_in = const_cast<Bytef*>(bytes);
+      z_->avail_in = static_cast<uInt>(slice);
+      Drain(Z_NO_FLUSH);
+      bytes += slice;
+      size -= slice;
+    }
+  }
+
+  void Finish() {
+    z_->next_in = nullptr;
+    z_->avail_in = 0;
+    Drain(Z_FINISH);
+  }
+
+ private:
+  void Drain(int flush) {
+    for (;;) {
+      z_->next_out = reinterpret_cast<Bytef*>(chunk_.data());
+      z_->avail_out = static_cast<uInt>(chunk_.size());
+      const int rc = deflate(z_, flush);
+      part_.data.append(chunk_.data(), chunk_.size() - z_->avail_out);
+      if (rc == Z_STREAM_END) return;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::bad_alloc();
+      if (flush == Z_NO_FLUSH && z_->avail_in == 0 && z_->avail_out != 0) return;
+    }
+  }
+
+  z_stream* z_;
+  DeflatedPart& part_;
+  std::string chunk_;
+};
+
+struct GatherWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override {
+    out.append(static_cast<const char*>(data), size);
+  }
+};
 
 // State of one source: the finished stream and the read position.
 struct SourceState {
@@ -156,6 +212,21 @@ DeflatedPart DeflatePart(std::string_view bytes, DeflateMethod method) {
                   : LibdeflateDeflate(bytes, method.level);
   TrimThreadScratch();
   return part;
+}
+
+DeflatedPart DeflateWritten(const std::function<void(pugi::xml_writer&)>& write,
+                            DeflateMethod method, std::uint64_t sizeHint) {
+  if (method.library == DeflateMethod::Library::Zlib || sizeHint > kStreamAbove) {
+    DeflatedPart part;
+    ZlibStreamWriter writer(std::min(method.level, 9), part);
+    write(writer);
+    writer.Finish();
+    return part;
+  }
+  GatherWriter writer;
+  writer.out.reserve(static_cast<std::size_t>(sizeHint + sizeHint / 8 + 4096));
+  write(writer);
+  return DeflatePart(writer.out, method);
 }
 
 zip_source_t* DeflatedSource(zip_t* archive, DeflatedPart part) {

@@ -4,6 +4,8 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <functional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,13 @@ struct DeflatedPart {
 // reused for every later part and file (a fresh compressor per part would map and zero its tables
 // anew).
 DeflatedPart DeflatePart(std::string_view bytes, DeflateMethod method);
+
+// Compresses what `write` writes to the writer it is given. zlib takes it as it is written, so the
+// inflated bytes are never held whole: parts for zlib, and any part above 4 MB (`sizeHint`, e.g.
+// its size when read, tells), whose whole text and compression buffer would each add its size to
+// the peak. Smaller parts are gathered and compressed as DeflatePart does.
+DeflatedPart DeflateWritten(const std::function<void(pugi::xml_writer&)>& write,
+                            DeflateMethod method, std::uint64_t sizeHint);
 
 // A libzip source that gives `part` as already deflated data, so zip_close writes it unchanged;
 // the entry's compression must be set to ZIP_CM_DEFLATE. nullptr when libzip cannot make it.

@@ -60,6 +60,8 @@ bool IsNameChar(char c) {
   return c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>';
 }
 
+}  // namespace
+
 // True when every declaration in the text binds a known namespace to the engines' prefix and no
 // other namespace to one of those prefixes, consistently. Text that merely looks like a
 // declaration (inside character data) can only send the part down the careful path.
@@ -97,6 +99,8 @@ bool UsesEnginePrefixes(std::string_view text) {
   }
   return true;
 }
+
+namespace {
 
 std::pair<std::string_view, std::string_view> Split(std::string_view name) {
   const auto colon = name.find(':');
@@ -347,12 +351,16 @@ class Canonicalizer {
 
 NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc, std::string_view source) {
   if (UsesEnginePrefixes(source)) return {};
+  return CanonicalizeNamespaces(doc);
+}
+
+NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc) {
   return Canonicalizer().Run(doc);
 }
 
 std::string SerializeWithPartPrefixes(const pugi::xml_document& doc,
-                                      const NamespaceRestore& restore, std::size_t sizeHint) {
-  if (restore.Empty()) return SerializeXml(doc, sizeHint);
+                                      const NamespaceRestore& restore) {
+  if (restore.Empty()) return SerializeXml(doc);
   pugi::xml_document copy;
   copy.reset(doc);
   pugi::xml_node root = copy.document_element();
@@ -426,11 +434,17 @@ std::string SerializeWithPartPrefixes(const pugi::xml_document& doc,
                                   : root.append_attribute(name.c_str());
     a.set_value(uri.c_str());
   }
-  return SerializeXml(copy, sizeHint);
+  return SerializeXml(copy);
 }
 
-std::string SerializePart(const PartXml& part, std::size_t sizeHint) {
-  return SerializeWithPartPrefixes(part, part.namespaces, sizeHint);
+std::string SerializePart(const PartXml& part) {
+  return SerializeWithPartPrefixes(part, part.namespaces);
+}
+
+void WritePart(const PartXml& part, pugi::xml_writer& out) {
+  if (part.namespaces.Empty()) return WriteXml(part, out);
+  const std::string text = SerializeWithPartPrefixes(part, part.namespaces);
+  out.write(text.data(), text.size());
 }
 
 }  // namespace pkg

@@ -32,18 +32,28 @@ struct NamespaceRestore {
 // Renames the elements and attributes of a parsed part to the engines' prefixes. `source` is the
 // part's text, scanned first so that a part with the usual prefixes is not walked at all.
 NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc, std::string_view source);
+// The two steps apart, for a part parsed in place (its text is no longer as it was): whether the
+// text declares only the engines' prefixes, read before parsing, and the walk that renames.
+bool UsesEnginePrefixes(std::string_view source);
+NamespaceRestore CanonicalizeNamespaces(pugi::xml_document& doc);
 
 // Serialises a parsed part with the prefixes it was read with (new elements take the prefix the
 // part binds for their namespace).
 std::string SerializeWithPartPrefixes(const pugi::xml_document& doc,
-                                      const NamespaceRestore& restore, std::size_t sizeHint = 0);
+                                      const NamespaceRestore& restore);
 
 // A parsed part together with what writing it back needs.
 struct PartXml : pugi::xml_document {
   NamespaceRestore namespaces;
+  // The inflated text the tree was parsed in place from: its names and texts point into it, so
+  // the text is held once rather than once as read and once as the parser's copy.
+  std::string source;
 };
 
 // Serialises a parsed part as the package writes it.
-std::string SerializePart(const PartXml& part, std::size_t sizeHint = 0);
+std::string SerializePart(const PartXml& part);
+// The same text handed to `out` piece by piece: a part read with the engines' prefixes, the usual
+// case, is never held whole.
+void WritePart(const PartXml& part, pugi::xml_writer& out);
 
 }  // namespace pkg

@@ -10,21 +10,39 @@ namespace pkg {
 namespace {
 
 // Keeps whitespace-only text (runs such as <w:t xml:space="preserve"> </w:t>) and the declaration;
-// a document type declaration is parsed only so that it can be refused.
-constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
+// a document type declaration is parsed only so that it can be refused. The text of an element
+// is kept in the element itself (read and written through text()), not in a node of its own: a
+// node less for every w:t, a:t and shared string.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata |
+                                   pugi::parse_embed_pcdata | pugi::parse_declaration |
+                                   pugi::parse_doctype;
 
 bool WithinDepth(const pugi::xml_node& root) {
   // Iterative walk: hostile nesting must not exhaust the stack of later recursive readers either.
-  std::vector<std::pair<pugi::xml_node, unsigned>> stack{{root, 0}};
-  while (!stack.empty()) {
-    auto [node, depth] = stack.back();
-    stack.pop_back();
-    if (depth > kMaxXmlDepth) return false;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-      if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
+  // It follows the tree's own links, so a part of many siblings needs no list of them.
+  unsigned depth = 0;
+  pugi::xml_node node = root;
+  for (;;) {
+    pugi::xml_node child = node.first_child();
+    while (child && child.type() != pugi::node_element) child = child.next_sibling();
+    if (child) {
+      if (++depth > kMaxXmlDepth) return false;
+      node = child;
+      continue;
+    }
+    // No element below: on to the next element sibling of this node or of an ancestor.
+    for (;;) {
+      if (node == root) return true;
+      pugi::xml_node next = node.next_sibling();
+      while (next && next.type() != pugi::node_element) next = next.next_sibling();
+      if (next) {
+        node = next;
+        break;
+      }
+      node = node.parent();
+      --depth;
+    }
   }
-  return true;
 }
 
 // The 1-based line of a byte offset, for messages.
@@ -36,9 +54,11 @@ long long LineOf(const std::string& text, std::ptrdiff_t offset) {
 
 }  // namespace
 
-bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error) {
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+namespace {
+
+// What ParseXml and ParseXmlInPlace share once the parser has run.
+bool CheckParsed(pugi::xml_document& doc, const pugi::xml_parse_result& parsed,
+                 const std::string& text, QString* error) {
   if (!parsed) {
     if (error)
       *error = QStringLiteral("第 %1 行：XML 格式错误（%2）")
@@ -62,6 +82,20 @@ bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error) 
   return true;
 }
 
+}  // namespace
+
+bool ParseXml(pugi::xml_document& doc, const std::string& text, QString* error) {
+  return CheckParsed(doc,
+                     doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto),
+                     text, error);
+}
+
+bool ParseXmlInPlace(pugi::xml_document& doc, std::string& text) {
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  return CheckParsed(doc, parsed, text, nullptr);
+}
+
 namespace {
 struct StringWriter : pugi::xml_writer {
   std::string out;
@@ -71,11 +105,15 @@ struct StringWriter : pugi::xml_writer {
 };
 }  // namespace
 
-std::string SerializeXml(const pugi::xml_document& doc, std::size_t sizeHint) {
-  StringWriter writer;
-  writer.out.reserve(sizeHint + sizeHint / 16 + 64 * 1024);
+void WriteXml(const pugi::xml_document& doc, pugi::xml_writer& out) {
   // The declaration node is part of the document when the source had one; never add another.
-  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
+std::string SerializeXml(const pugi::xml_document& doc) {
+  StringWriter writer;
+  writer.out.reserve(64 * 1024);
+  WriteXml(doc, writer);
   return std::move(writer.out);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "package/Utf16Length.h"
 #include "ppt/TextStyle.h"
 #include "ppt/XmlNames.h"
 
@@ -14,16 +15,6 @@ using xml::Is;
 
 QString TextOf(pugi::xml_node item) {
   return QString::fromUtf8(Child(item, "t").child_value());
-}
-
-// UTF-16 length of UTF-8 text, without converting it.
-int Utf16Length(const char* utf8) {
-  int n = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p) {
-    if ((*p & 0xC0) == 0x80) continue;  // continuation byte
-    n += *p >= 0xF0 ? 2 : 1;            // four-byte sequences are surrogate pairs
-  }
-  return n;
 }
 
 bool Droppable(const QString& text, qsizetype i) {
@@ -173,7 +164,7 @@ void TextBody::ScanStep(QString* text) {
     } else if (auto it = unwritten_.find(c.internal_object()); it != unwritten_.end()) {
       length = it->second;
     } else {
-      length = Utf16Length(Child(c, "t").child_value());
+      length = pkg::Utf16Length(Child(c, "t").child_value());
     }
     items_.push_back({c, Is(c, "r") ? ItemKind::Run : ItemKind::Field, index, scanPos_, length});
     scanPos_ += length;

@@ -95,7 +95,19 @@ class TApplier {
   // Writes the edited texts into the document; call once after the last Apply.
   void Finish() { texts_.Flush(); }
 
+  // Replaces [s, e); occurrences come from the last to the first.
   bool Apply(int s, int e, const QString& repl, QString* error) {
+    if (seg_.pieces.empty()) return true;
+    const TPiece first = seg_.pieces[seg_.PieceAt(s)];
+    const bool ok = Edit(s, e, repl, error);
+    // Only the text the occurrence began inside can be edited again, by an earlier occurrence.
+    texts_.FlushExcept(first.kind == TPiece::Text && first.start < s ? first.node
+                                                                     : pugi::xml_node());
+    return ok;
+  }
+
+ private:
+  bool Edit(int s, int e, const QString& repl, QString* error) {
     std::vector<TPiece> ps;
     for (std::size_t i = seg_.PieceAt(s); i < seg_.pieces.size() && seg_.pieces[i].start < e; ++i)
       ps.push_back(seg_.pieces[i]);
@@ -167,7 +179,6 @@ class TApplier {
     return ok;
   }
 
- private:
   void RemoveIfEmpty(pugi::xml_node t) {
     if (!texts_.IsEmpty(t)) return;
     texts_.Forget(t);
@@ -303,10 +314,12 @@ bool FindInSegment(const TSegment& seg, const TReplaceJob& job, int rule,
       pos = s + 1;
       continue;
     }
-    found.push_back(
-        {s, e,
-         ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase()),
-         rule});
+    QString repl =
+        ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase());
+    // A segment may be a whole story with an occurrence in every paragraph: equal replacements
+    // in a row share one text.
+    if (!found.empty() && found.back().repl == repl) repl = found.back().repl;
+    found.push_back({s, e, std::move(repl), rule});
     pos = everyStart ? s + 1 : e;
   }
   return true;

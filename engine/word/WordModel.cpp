@@ -219,17 +219,15 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
     }
     if (c.counted) job.notePart = QString::fromStdString(c.part);
     int n = 0;
-    std::vector<TSegment> segments = BuildSegments(c.node);
-    for (TSegment& seg : segments) {
+    ForEachSegment(c.node, [&](TSegment& seg) {
       QString segError;
       n += ReplaceInSegment(seg, job, &segError);
       job.paragraphsBefore += static_cast<int>(seg.paras.size());
-      if (!segError.isEmpty()) {
-        if (error) *error = segError;
-        failed = true;
-        break;
-      }
-    }
+      if (segError.isEmpty()) return true;
+      if (error) *error = segError;
+      failed = true;
+      return false;
+    });
     if (n > 0) {
       package_->MarkChanged(c.part);
       bodyBoxesValid_ = headerBoxesValid_ = false;
@@ -283,16 +281,18 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
     job.budget = &budget;
     if (c.counted) job.notePart = QString::fromStdString(c.part);
     int n = 0;
-    std::vector<TSegment> segments = BuildSegments(c.node);
-    for (TSegment& seg : segments) {
+    bool stopped = false;
+    ForEachSegment(c.node, [&](TSegment& seg) {
       screen.Clear();
       screen.Scan(seg.text);
       chosen.clear();
       for (std::size_t r = 0; r < rules.size(); ++r) {
         if (!screen.Found(r)) continue;
         candidates.clear();
-        if (!FindInSegment(seg, jobs[r], static_cast<int>(r), candidates, error, true))
-          return total;
+        if (!FindInSegment(seg, jobs[r], static_cast<int>(r), candidates, error, true)) {
+          stopped = true;
+          return false;
+        }
         ChooseAfter(candidates, chosen);
       }
       if (!chosen.empty()) {
@@ -303,12 +303,14 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
         n += applied;
       }
       job.paragraphsBefore += static_cast<int>(seg.paras.size());
-    }
+      return true;
+    });
     if (n > 0) {
       package_->MarkChanged(c.part);
       bodyBoxesValid_ = headerBoxesValid_ = false;
     }
     if (c.counted) total += n;
+    if (stopped) break;
   }
   return total;
 }
@@ -322,7 +324,10 @@ bool TWordModel::ForEachText(const std::vector<TStory>& stories,
     for (int i = 0; i < count; ++i) {
       QString error;
       for (const TContainer& c : Containers({kind, i}, &error))
-        for (const TSegment& seg : BuildSegments(c.node)) fn(seg.text);
+        ForEachSegment(c.node, [&](TSegment& seg) {
+          fn(seg.text);
+          return true;
+        });
       if (!error.isEmpty()) return false;
     }
   }

@@ -68,14 +68,26 @@ void TNodeTexts::Forget(pugi::xml_node t) {
   texts_.erase(t.internal_object());
 }
 
+void TNodeTexts::Write(pugi::xml_node t, TText& x) {
+  Join(x);
+  SetNodeText(t, x.head);
+  if (x.edgeSpace && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
+}
+
 void TNodeTexts::Flush() {
-  for (auto& [node, x] : texts_) {
-    Join(x);
-    pugi::xml_node t(node);
-    SetNodeText(t, x.head);
-    if (x.edgeSpace && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
-  }
+  for (auto& [node, x] : texts_) Write(pugi::xml_node(node), x);
   texts_.clear();
+}
+
+void TNodeTexts::FlushExcept(pugi::xml_node keep) {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (it->first == keep.internal_object()) {
+      ++it;
+      continue;
+    }
+    Write(pugi::xml_node(it->first), it->second);
+    it = texts_.erase(it);
+  }
 }
 
 }  // namespace word

@@ -25,6 +25,10 @@ class TNodeTexts {
   void Forget(pugi::xml_node t);
   // Writes every pending text into its node.
   void Flush();
+  // Writes every pending text but that of `keep` (may be empty): the applier calls it after each
+  // occurrence, as no earlier occurrence touches the nodes it has passed, so only one text at a
+  // time is held decoded however many a segment edits.
+  void FlushExcept(pugi::xml_node keep);
 
  private:
   struct TText {
@@ -38,6 +42,7 @@ class TNodeTexts {
   TText& Get(pugi::xml_node t);
   static void Join(TText& x);
   static void NoteEdges(TText& x);
+  static void Write(pugi::xml_node t, TText& x);
 
   std::unordered_map<pugi::xml_node_struct*, TText> texts_;
 };

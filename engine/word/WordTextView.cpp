@@ -3,18 +3,34 @@
 #include <algorithm>
 #include <cstring>
 
+#include "package/Utf16Length.h"
 #include "word/WordFind.h"
 #include "word/WordXml.h"
 
 namespace word {
 namespace {
 
+// What one segment holds, counted before it is built so that its text and pieces are allocated
+// once at their size (a whole story may be one segment; growing by doubling would leave up to half
+// of each unused, and copying it smaller would hold both at once).
+struct TSegmentSize {
+  qsizetype chars = 0;
+  std::size_t pieces = 0, paras = 0;
+};
+
+// Walks the container and hands each segment to `visit` as soon as it is complete. The walk is
+// then at the table or cell that ends the segment (or at the end), which edits of the segment's
+// paragraphs leave in place, so it goes on from there. A builder made with `count` only counts.
 class TBuilder {
  public:
-  explicit TBuilder(std::vector<TSegment>& out) : out_(out) {}
+  TBuilder(const std::function<bool(TSegment&)>& visit, const std::vector<TSegmentSize>& sizes)
+      : visit_(&visit), sizes_(&sizes) {
+    Reserve();
+  }
+  explicit TBuilder(std::vector<TSegmentSize>& count) : count_(&count) {}
 
   void Blocks(pugi::xml_node container) {
-    for (pugi::xml_node n = container.first_child(); n; n = n.next_sibling()) {
+    for (pugi::xml_node n = container.first_child(); n && !stopped_; n = n.next_sibling()) {
       if (n.type() != pugi::node_element) continue;
       if (Is(n, "w:p")) {
         Paragraph(n);
@@ -31,18 +47,24 @@ class TBuilder {
   }
 
   void Close() {
-    if (!cur_.paras.empty()) {
-      // The last mark of a segment ends a cell or story: Word never matches it.
-      cur_.text[cur_.text.size() - 1] = kStoryEnd;
-      out_.push_back(std::move(cur_));
-    }
-    cur_ = TSegment();
     fields_.clear();
+    if (count_) {
+      if (counted_.paras > 0) count_->push_back(counted_);
+      counted_ = TSegmentSize();
+      return;
+    }
+    // An empty segment keeps what was reserved for the next one.
+    if (cur_.paras.empty() || stopped_) return;
+    // The last mark of a segment ends a cell or story: Word never matches it.
+    cur_.text[cur_.text.size() - 1] = kStoryEnd;
+    if (!(*visit_)(cur_)) stopped_ = true;
+    cur_ = TSegment();
+    Reserve();
   }
 
  private:
   void Cells(pugi::xml_node n) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = n.first_child(); c && !stopped_; c = c.next_sibling()) {
       if (Is(c, "w:tc")) {
         Close();
         Blocks(c);
@@ -53,10 +75,21 @@ class TBuilder {
     }
   }
 
+  void Reserve() {
+    if (next_ >= sizes_->size()) return;
+    const TSegmentSize& size = (*sizes_)[next_++];
+    cur_.text.reserve(size.chars);
+    cur_.pieces.reserve(size.pieces);
+    cur_.paras.reserve(size.paras);
+  }
+
   void Paragraph(pugi::xml_node p) {
-    int index = static_cast<int>(cur_.paras.size());
-    cur_.paras.push_back(p);
-    para_ = index;
+    if (count_) {
+      ++counted_.paras;
+    } else {
+      para_ = static_cast<int>(cur_.paras.size());
+      cur_.paras.push_back(p);
+    }
     Inline(p);
     // A paragraph that carries a section break ends a section: its mark is not a plain ^p.
     bool sectionEnd = p.child("w:pPr").child("w:sectPr");
@@ -105,6 +138,13 @@ class TBuilder {
       }
       if (InFieldCode()) continue;
       if (Is(c, "w:t")) {
+        if (count_) {
+          if (const int n = pkg::Utf16Length(c.text().get()); n > 0) {
+            ++counted_.pieces;
+            counted_.chars += n;
+          }
+          continue;
+        }
         QString t = NodeText(c);
         if (t.isEmpty()) continue;
         cur_.pieces.push_back({TPiece::Text, static_cast<int>(cur_.text.size()),
@@ -133,11 +173,21 @@ class TBuilder {
   }
 
   void Add(TPiece::Kind kind, pugi::xml_node node, QChar c) {
+    if (count_) {
+      ++counted_.pieces;
+      ++counted_.chars;
+      return;
+    }
     cur_.pieces.push_back({kind, static_cast<int>(cur_.text.size()), 1, para_, node});
     cur_.text += c;
   }
 
-  std::vector<TSegment>& out_;
+  const std::function<bool(TSegment&)>* visit_ = nullptr;
+  const std::vector<TSegmentSize>* sizes_ = nullptr;
+  std::size_t next_ = 0;  // the entry of `sizes_` for the next segment
+  std::vector<TSegmentSize>* count_ = nullptr;
+  TSegmentSize counted_;
+  bool stopped_ = false;
   TSegment cur_;
   int para_ = 0;
   std::vector<bool> fields_;  // per open field: still in its code part
@@ -151,11 +201,22 @@ std::size_t TSegment::PieceAt(int pos) const {
   return static_cast<std::size_t>(it - pieces.begin()) - 1;
 }
 
-std::vector<TSegment> BuildSegments(pugi::xml_node container) {
-  std::vector<TSegment> out;
-  TBuilder b(out);
+void ForEachSegment(pugi::xml_node container, const std::function<bool(TSegment&)>& visit) {
+  std::vector<TSegmentSize> sizes;
+  TBuilder counter(sizes);
+  counter.Blocks(container);
+  counter.Close();
+  TBuilder b(visit, sizes);
   b.Blocks(container);
   b.Close();
+}
+
+std::vector<TSegment> BuildSegments(pugi::xml_node container) {
+  std::vector<TSegment> out;
+  ForEachSegment(container, [&](TSegment& seg) {
+    out.push_back(std::move(seg));
+    return true;
+  });
   return out;
 }
 

@@ -3,6 +3,7 @@
 // cell, the text around a table, a story), with every character mapped back to the XML node it
 // comes from.
 #include <QString>
+#include <functional>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct TSegment {
 // The segments of a block container (w:body, w:hdr, w:ftr, w:txbxContent), in document order.
 // Text boxes inside the container are not part of its text.
 std::vector<TSegment> BuildSegments(pugi::xml_node container);
+
+// The same segments one at a time, each built when the one before it has been visited, so that
+// only one is held however many tables and cells the container has. `visit` may change its
+// segment's paragraphs (never the tables and cells around them); returning false stops the walk.
+void ForEachSegment(pugi::xml_node container, const std::function<bool(TSegment&)>& visit);
 
 // The UTF-16 text of a w:t element, and setting it back (keeping edge spaces).
 QString NodeText(pugi::xml_node t);

@@ -95,27 +95,35 @@ TEST(DeflateTest, EveryWorkerThreadDeflatesCorrectly) {
   auto check = [](unsigned seed) {
     std::mt19937 random(seed);
     // 17 MB is beyond what a worker keeps between parts: the next part gets a fresh buffer.
-    for (size_t size : {0u, 1u, 100u, 70000u, 17u << 20, 300000u}) {
+    for (size_t size : {0u, 1u, 100u, 70000u, 17u << 20, 300000u, 5u << 20}) {
       std::string bytes(size, '\0');
       for (char& ch : bytes) ch = "<w:t>公司 </>"[random() % 12];
       const pkg::DeflateMethod method{
           seed % 2 ? pkg::DeflateMethod::Library::Zlib : pkg::DeflateMethod::Library::Libdeflate,
           static_cast<int>(4 + seed)};
-      const pkg::DeflatedPart part = pkg::DeflatePart(bytes, method);
-      EXPECT_EQ(part.size, size);
-      EXPECT_EQ(part.crc32, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
-                                  static_cast<uInt>(bytes.size())));
-      std::string back(size + 1, '\0');
-      z_stream z{};
-      inflateInit2(&z, -15);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data.data()));
-      z.avail_in = static_cast<uInt>(part.data.size());
-      z.next_out = reinterpret_cast<Bytef*>(back.data());
-      z.avail_out = static_cast<uInt>(back.size());
-      EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-      back.resize(back.size() - z.avail_out);
-      inflateEnd(&z);
-      EXPECT_EQ(back, bytes);
+      // Whole, and as a writer hands it over in pieces of every size (streamed through zlib
+      // for zlib and for parts above 4 MB).
+      const auto inPieces = [&](pugi::xml_writer& out) {
+        for (std::size_t at = 0, piece = 1; at < size; at += piece, piece = piece * 3 + 1)
+          out.write(bytes.data() + at, std::min(piece, size - at));
+      };
+      for (const pkg::DeflatedPart& part :
+           {pkg::DeflatePart(bytes, method), pkg::DeflateWritten(inPieces, method, size)}) {
+        EXPECT_EQ(part.size, size);
+        EXPECT_EQ(part.crc32, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
+                                    static_cast<uInt>(bytes.size())));
+        std::string back(size + 1, '\0');
+        z_stream z{};
+        inflateInit2(&z, -15);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data.data()));
+        z.avail_in = static_cast<uInt>(part.data.size());
+        z.next_out = reinterpret_cast<Bytef*>(back.data());
+        z.avail_out = static_cast<uInt>(back.size());
+        EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+        back.resize(back.size() - z.avail_out);
+        inflateEnd(&z);
+        EXPECT_EQ(back, bytes);
+      }
     }
   };
   std::vector<std::thread> threads;

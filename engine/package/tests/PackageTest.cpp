@@ -125,16 +125,29 @@ TEST_F(PackageTest, RefusesHostileOrBrokenPackages) {
     EXPECT_EQ(pkg::Package::Open(path, &error), nullptr) << c.name;
     EXPECT_FALSE(error.isEmpty()) << c.name;
   }
-  // Parts that do not parse safely are refused when read.
-  for (const auto& [name, doc] : std::vector<std::pair<const char*, std::string>>{
-           {"dtd", bomb}, {"deep", deep}, {"malformed", "<w:document><w:body>"}}) {
-    const QString path = Path(QString::fromUtf8(name) + ".docx");
-    ASSERT_TRUE(pkgtest::WriteZip(path, withDoc(doc)));
+  // Parts that do not parse safely are refused when read, saying why. The line of a syntax error
+  // is the line of the part as stored: parsing in place turns "&#10;" into a line break.
+  struct BadPart {
+    const char* name;
+    std::string doc;
+    const char* reason;
+  };
+  const std::vector<BadPart> parts = {
+      {"dtd", bomb, "部件 word/document.xml XML 中含有文档类型声明（DTD），已拒绝"},
+      {"deep", deep, "嵌套过深"},
+      {"malformed", "<w:document><w:body>", "部件 word/document.xml 第 1 行：XML 格式错误"},
+      {"malformed after escaped line breaks",
+       "<w:document>\n<w:body>a&#10;b&#10;c</w:body>\n<w:p></w:document>", "第 3 行：XML 格式错误"},
+  };
+  for (const BadPart& c : parts) {
+    const QString path = Path(QString::fromUtf8(c.name) + ".docx");
+    ASSERT_TRUE(pkgtest::WriteZip(path, withDoc(c.doc)));
     QString error;
     auto p = pkg::Package::Open(path, &error);
-    ASSERT_TRUE(p) << name;
-    EXPECT_EQ(p->Xml("word/document.xml", &error), nullptr) << name;
-    EXPECT_FALSE(error.isEmpty()) << name;
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_EQ(p->Xml("word/document.xml", &error), nullptr) << c.name;
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason)))
+        << c.name << ": " << error.toStdString();
   }
 }
 
