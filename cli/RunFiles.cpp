@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "batch/FileList.h"
+#include "batch/PrintableName.h"
 #include "batch/Report.h"
 #include "batch/Shard.h"
 
@@ -31,7 +32,8 @@ bool GatherRunFiles(const TCliOptions& options, const QStringList& masks, const 
     if (!batch::InShard(batch::ShardKey(path, sub, sub.isEmpty() && named.contains(path)),
                         options.shard))
       continue;
-    if (done.contains(path)) {
+    // The report holds each name as the runner prints it, which tells every two names apart.
+    if (done.contains(batch::PrintableName(path))) {
       ++files->resumed;
       continue;
     }

@@ -191,7 +191,8 @@ TEST(Names, BytesSurviveTheTripAndPrintOnOneLine) {
       {"over\xc0\xaf", "over\\xc0\\xaf"},         // an overlong "/"
       {"sur\xed\xb3\xbf", "sur\\xed\\xb3\\xbf"},  // an encoded surrogate
       {"a\nb\tc\x01\x7f", "a\\nb\\tc\\x01\\x7f"},
-      {"c1\xc2\x85", "c1\\xc2\\x85"},  // NEL, a line break to some terminals
+      {"c1\xc2\x85", "c1\\xc2\\x85"},        // NEL, a line break to some terminals
+      {"back\\xff\\n", "back\\\\xff\\\\n"},  // backslashes of its own: never read as escapes
   };
   for (const Case& c : cases) {
     const QString name = pkg::DecodeName(c.bytes);

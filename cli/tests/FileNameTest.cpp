@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "RunnerFixture.h"
+#include "run/RunSupport.h"
 
 namespace {
 
@@ -134,6 +135,74 @@ TEST_F(FileNames, NamesThatAreNotTextAreWalkedSavedAndPrintedOnOneLine) {
         << named.out.toStdString();
     EXPECT_EQ(TextAt(folder + '/' + c.name), "Omega 一\n");
   }
+}
+
+// --resume knows a file again by its name as the report holds it, for every name that has to be
+// escaped to print; and each such name has a twin on disk spelled like its printed form, which
+// only the first run's report must not claim.
+TEST_F(FileNames, ResumeSkipsExactlyTheFilesTheReportFinished) {
+  struct Case {
+    const char* name;         // on disk; its twin on disk is named like `printed`
+    const char* printed;      // in the lines and the report
+    const char* twinPrinted;  // the twin's
+  };
+  const Case cases[] = {
+      {"bad\xff.docx", R"(bad\xff.docx)", R"(bad\\xff.docx)"},
+      {"line\nbreak.docx", R"(line\nbreak.docx)", R"(line\\nbreak.docx)"},
+      {"tab\t\x01.docx", R"(tab\t\x01.docx)", R"(tab\\t\\x01.docx)"},
+      {"\xed\xa0\x80s.docx", R"(\xed\xa0\x80s.docx)", R"(\\xed\\xa0\\x80s.docx)"},
+      {"c1\xc2\x85.docx", R"(c1\xc2\x85.docx)", R"(c1\\xc2\\x85.docx)"},
+  };
+  const QByteArray in = root_ + "/in";
+  ASSERT_EQ(::mkdir(in.constData(), 0755), 0);
+  for (const Case& c : cases) ASSERT_TRUE(PutDocument(in + '/' + c.name)) << c.printed;
+  const QString report = dir_.filePath("report.jsonl");
+  const QString inPrinted = dir_.path() + "/in/";
+  // The "done" paths of the report, which must be UTF-8 JSON line by line.
+  const auto donePaths = [&] {
+    const QByteArray bytes = fixture::ReadAll(report);
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "not UTF-8";
+    QStringList done;
+    for (const QByteArray& line : bytes.split('\n')) {
+      if (line.isEmpty()) continue;
+      const run::Json record = run::Json::parse(line.toStdString(), nullptr, false);
+      EXPECT_TRUE(record.is_object()) << line.toStdString();
+      if (record.is_object() && record.value("status", "") == "done")
+        done << QString::fromStdString(record.value("path", ""));
+    }
+    done.sort();
+    return done;
+  };
+
+  const runner::Result first = runner::Textswap(
+      {"-r", rules_, "-d", dir_.filePath("out"), "--report", report, dir_.filePath("in")});
+  EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+  QStringList expected;
+  for (const Case& c : cases) expected << inPrinted + QString::fromUtf8(c.printed);
+  expected.sort();
+  EXPECT_EQ(donePaths(), expected);
+
+  for (const Case& c : cases) ASSERT_TRUE(PutDocument(in + '/' + c.printed)) << c.printed;
+  const runner::Result resumed =
+      runner::Textswap({"-r", rules_, "-d", dir_.filePath("out"), "--resume", report, "--report",
+                        report, dir_.filePath("in")});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
+  QStringList twins;
+  for (const Case& c : cases)
+    twins << "[成功] 替换1次: " + inPrinted + QString::fromUtf8(c.twinPrinted);
+  twins.sort();
+  QStringList lines = resumed.Lines();
+  lines.sort();
+  EXPECT_EQ(lines, twins) << resumed.out.toStdString();
+  EXPECT_TRUE(resumed.err.contains(QStringLiteral("跳过 %1 个").arg(std::size(cases))))
+      << resumed.err.toStdString();
+  for (const Case& c : cases) expected << inPrinted + QString::fromUtf8(c.twinPrinted);
+  expected.sort();
+  EXPECT_EQ(donePaths(), expected);
+
+  const runner::Result again = runner::Textswap(
+      {"-r", rules_, "-d", dir_.filePath("out"), "--resume", report, dir_.filePath("in")});
+  EXPECT_TRUE(again.Lines().isEmpty()) << again.out.toStdString();
 }
 
 TEST_F(FileNames, FoldersAndPathsTheRunCannotTakeGetALine) {

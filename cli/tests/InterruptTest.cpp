@@ -152,7 +152,7 @@ TEST_F(Interrupt, TheNextRunRemovesWhatAKilledRunLeft) {
 // The same with LibreOffice at work: legacy files on the resident office; the signal comes while
 // the third file's result replaces its target.
 TEST_F(Interrupt, RunnerLegacyConvertersAndTheirFoldersGo) {
-  if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   ASSERT_TRUE(fixture::Make(P("y.docx"), {"Alpha 旧"}));
   QString error;
   const QStringList names{"1.doc", "2.docx", "3.doc", "4.doc"};

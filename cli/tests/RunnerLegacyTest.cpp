@@ -16,7 +16,7 @@ namespace {
 class RunnerLegacy : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RunnerLegacy, ReplacedTextReadsBack) {
-  if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   const QString ext = QString::fromLatin1(GetParam());
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunnerLegacy, ::testing::Values("doc", "xls", "p
 // The per-file run of the runner in this process: the resident office is killed between two
 // files; the file that meets the dead office fails, the batch goes on on a fresh office.
 TEST(RunnerLegacyBatch, OfficeKilledMidBatchFailsOneFileAndTheBatchGoesOn) {
-  if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto P = [&](const QString& rel) { return dir.filePath(rel); };

@@ -20,7 +20,8 @@ QMap<QString, QString> EntryDigests(const QString& path) {
 }
 
 TEST(RunnerMacroTypes, ReplacedWithTheMacroPartAndTheTypeKept) {
-  if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) makes the .pptx fixture";
+  if (!testsupport::HasLibreOffice())
+    GTEST_SKIP() << "LibreOffice (soffice) makes the .pptx fixture";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto P = [&](const QString& rel) { return dir.filePath(rel); };

@@ -120,14 +120,11 @@ TEST_F(Preview, MatchLinesStayWithinTwoHundredCharacters) {
 
 // Real files of every kind: the preview's count of each file is the real run's.
 TEST_F(Preview, CorpusCountsEqualTheRealRun) {
-  const QString corpus = testsupport::CorpusDir();
-  WB_SKIP_WITHOUT_CORPUS(QDir(corpus + "/docx").exists());
+  WB_SKIP_WITHOUT_CORPUS(QDir(testsupport::CorpusDir() + "/docx").exists());
   QStringList inputs;
   for (const char* kind : {"docx", "xlsx", "pptx"}) {
     QDir().mkpath(P("in/") + kind);
-    QDirIterator it(corpus + "/" + kind, QDir::Files);
-    while (it.hasNext()) {
-      const QString file = it.next();
+    for (const QString& file : testsupport::CorpusFiles(kind, {})) {
       ASSERT_TRUE(QFile::copy(file, P("in/") + kind + "/" + QFileInfo(file).fileName()));
     }
   }

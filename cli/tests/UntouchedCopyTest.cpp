@@ -26,8 +26,8 @@ class UntouchedCopy : public ::testing::Test {
   int CopyCorpus(const QStringList& kinds) {
     int n = 0;
     for (const QString& kind : kinds)
-      for (const QFileInfo& fi : QDir(CorpusDir() + "/" + kind).entryInfoList(QDir::Files))
-        if (QFile::copy(fi.filePath(), P("in/") + fi.fileName())) ++n;
+      for (const QString& file : testsupport::CorpusFiles(kind, {}))
+        if (QFile::copy(file, P("in/") + QFileInfo(file).fileName())) ++n;
     return n;
   }
   QTemporaryDir dir_;

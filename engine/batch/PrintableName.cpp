@@ -20,7 +20,9 @@ QString PrintableName(const QString& name) {
   for (qsizetype i = 0; i < name.size(); ++i) {
     const char16_t c = name[i].unicode();
     const bool pairedLow = i > 0 && name[i - 1].isHighSurrogate();
-    if (c == u'\n') {
+    if (c == u'\\') {  // so that a name holding "\xff" never prints like one holding the byte
+      out += QStringLiteral("\\\\");
+    } else if (c == u'\n') {
       out += QStringLiteral("\\n");
     } else if (c == u'\t') {
       out += QStringLiteral("\\t");

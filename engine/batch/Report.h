@@ -17,7 +17,8 @@ namespace batch {
 const char* StatusName(run::TStatus status);
 
 // {"path","kind","status","count","output","reason","ms","rules":[{"find","count"}…],"rules_hash"}
-// (`rules` lists the rules of the file's kind, in order, with their counts in this file).
+// (`rules` lists the rules of the file's kind, in order, with their counts in this file). The
+// runner records `path` as it prints it (batch::PrintableName), which keeps the line UTF-8.
 run::Json ReportRecord(const QString& path, const run::TOutcome& outcome, const TKindRules& rules,
                        const QString& rulesHash);
 
@@ -25,9 +26,9 @@ run::Json ReportRecord(const QString& path, const run::TOutcome& outcome, const 
 // file cannot be read.
 QString RulesHash(const QStringList& ruleFiles, QString* error);
 
-// The paths a report lists with status "done" under `rulesHash`. Lines that do not parse (the
-// last line of a killed run, say) are passed over; a report that does not exist lists nothing.
-// False with `error` when the file cannot be read.
+// The paths a report lists with status "done" under `rulesHash`, as the report writes them. Lines
+// that do not parse (the last line of a killed run, say) are passed over; a report that does not
+// exist lists nothing. False with `error` when the file cannot be read.
 bool FinishedInReport(const QString& reportPath, const QString& rulesHash, QSet<QString>* done,
                       QString* error);
 

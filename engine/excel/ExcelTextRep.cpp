@@ -58,7 +58,7 @@ const run::TKindTraits& TExcelTextRep::Traits() const {
 
 bool TExcelTextRep::Open(const QString& path, bool readOnly, QString* error) {
   Close();
-  notices_.clear();
+  ForgetNotices();
   if (!app_) throw std::runtime_error("no Excel application");
   book_.reset(app_->OpenBook(path, readOnly));
   if (!book_) *error = app_->ErrMsg;
@@ -106,6 +106,6 @@ bool TExcelTextRep::Save(const QString& target, bool /*inPlace*/, QString* error
 }
 
 void TExcelTextRep::Close() {
-  if (book_) notices_ = book_->Notices();
+  KeepNoticesOf(book_.get());
   book_.reset();  // closes without saving
 }

@@ -20,7 +20,7 @@ const run::TKindTraits& TPPTTextRep::Traits() const {
 
 bool TPPTTextRep::Open(const QString& path, bool readOnly, QString* error) {
   Close();
-  notices_.clear();
+  ForgetNotices();
   present_.reset(app_->OpenPresentation(path, readOnly));
   if (!present_) *error = app_->ErrMsg;
   return present_ != nullptr;
@@ -63,6 +63,6 @@ bool TPPTTextRep::Save(const QString& target, bool /*inPlace*/, QString* error) 
 }
 
 void TPPTTextRep::Close() {
-  if (present_) notices_ = present_->Notices();
+  KeepNoticesOf(present_.get());
   present_.reset();  // closes without saving
 }

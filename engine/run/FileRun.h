@@ -93,6 +93,16 @@ class IDocEngine {
                    const rules::TRuleList& rules, const LogSink& log);
 
  protected:
+  // For Open: the notices of an earlier document are no longer the current ones.
+  void ForgetNotices() { notices_.clear(); }
+  // For Close: keeps what the closing document (null: none was open) had to say, so that the run
+  // can read it once the document is gone.
+  template <class TDocument>
+  void KeepNoticesOf(const TDocument* document) {
+    if (document) notices_ = document->Notices();
+  }
+
+ private:
   QStringList notices_;
 };
 

@@ -29,7 +29,7 @@ const run::TKindTraits& TWordTextRep::Traits() const {
 
 bool TWordTextRep::Open(const QString& path, bool readOnly, QString* error) {
   Close();
-  notices_.clear();
+  ForgetNotices();
   doc_ = app_->Open(path, readOnly);
   if (!doc_) {
     *error = app_->ErrMsg();
@@ -232,6 +232,6 @@ bool TWordTextRep::Save(const QString& target, bool inPlace, QString* error) {
 void TWordTextRep::Close() {
   if (!doc_) return;
   if (!doc_->IsClosed()) doc_->Close(false);
-  notices_ = doc_->Notices();
+  KeepNoticesOf(doc_.get());
   doc_.reset();
 }

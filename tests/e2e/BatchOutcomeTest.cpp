@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "Corpus.h"
 #include "ModalAnswer.h"
 #include "PptxFixture.h"
 #include "WordFixture.h"
@@ -202,7 +203,8 @@ struct BadInput {
 // The bad inputs of the engine's contract: each row fails with its specified line, and the
 // second line says why in words the user understands.
 TEST_F(BatchOutcome, EveryFailureNamesItsReasonOnASecondLine) {
-  const QString corpus = QStringLiteral(WB_CORPUS_DIR) + "/broken/";
+  const QString corpus = testsupport::CorpusDir() + "/broken/";
+  WB_SKIP_WITHOUT_CORPUS(QDir(corpus).exists());
   const auto copy = [&](const QString& file) {
     return [file, corpus](const QString& to) { return QFile::copy(corpus + file, to); };
   };

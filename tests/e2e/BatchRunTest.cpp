@@ -94,6 +94,16 @@ class BatchRun : public ::testing::Test {
     return messages;
   }
 
+  // `count` copies of the document beside it (copy0.docx, ...).
+  QStringList CopiesOfDocx(int count) const {
+    QStringList copies;
+    for (int i = 0; i < count; ++i) {
+      copies << words.filePath(QString("copy%1.docx").arg(i));
+      EXPECT_TRUE(QFile::copy(docx, copies.back())) << copies.back().toStdString();
+    }
+    return copies;
+  }
+
   QTemporaryDir words, sheets, slides, out;
   QString docx, xlsx, pptx, missing, txt;
   std::vector<QTimer*> watchers;
@@ -293,12 +303,7 @@ TEST_F(BatchRun, EndOfficeAnsweredNoKeepsTheProgram) {
 
 TEST_F(BatchRun, ASecondPressDuringABatchStartsNoSecondBatch) {
   // More rows, so the batch lets events through; a press queued meanwhile must be ignored.
-  QStringList paths;
-  for (int i = 0; i < 4; ++i) {
-    const QString copy = words.filePath(QString("copy%1.docx").arg(i));
-    QFile::copy(docx, copy);
-    paths << copy;
-  }
+  const QStringList paths = CopiesOfDocx(4);
   e2e::SetRows(paths);
   int doneMessages = 0, dialogs = 0;
   auto* watch = new QTimer(qApp);
@@ -328,12 +333,7 @@ TEST_F(BatchRun, ASecondPressDuringABatchStartsNoSecondBatch) {
 // waits for an answer (the window is closing). Each test runs in its own process, so the stop
 // this leaves behind ends nothing else.
 TEST_F(BatchRun, AStopSignalEndsTheBatchAfterTheFileInHand) {
-  QStringList paths;
-  for (int i = 0; i < 6; ++i) {
-    const QString copy = words.filePath(QString("copy%1.docx").arg(i));
-    QFile::copy(docx, copy);
-    paths << copy;
-  }
+  const QStringList paths = CopiesOfDocx(6);
   const auto bytes = [](const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

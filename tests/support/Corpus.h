@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+#include <cctype>
+#include <string>
 
 namespace testsupport {
 
@@ -18,6 +23,29 @@ inline QString CorpusDir() {
 inline bool CorpusRequired() {
   const QByteArray ci = qgetenv("CI").toLower();
   return ci == "true" || ci == "1";
+}
+
+// The files of the corpus folder `sub` ("docx", "broken", ...) that match `patterns`, as paths,
+// sorted by name; none when the folder is missing.
+inline QStringList CorpusFiles(const QString& sub, const QStringList& patterns) {
+  const QDir dir(CorpusDir() + u'/' + sub);
+  QStringList out;
+  for (const QString& name : dir.entryList(patterns, QDir::Files, QDir::Name))
+    out << dir.filePath(name);
+  return out;
+}
+
+// `text` as GoogleTest takes it in a test's name: every character but an ASCII letter or digit
+// becomes "_".
+inline std::string TestNameOf(std::string text) {
+  for (char& ch : text)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return text;
+}
+
+// Names each case of a test parameterised over corpus files after its file ("Complex01").
+inline std::string CorpusFileTestName(const ::testing::TestParamInfo<QString>& info) {
+  return TestNameOf(QFileInfo(info.param).completeBaseName().toStdString());
 }
 
 }  // namespace testsupport

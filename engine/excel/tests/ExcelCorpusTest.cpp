@@ -14,12 +14,7 @@
 
 namespace {
 
-QStringList CorpusFiles(const QString& sub, const QStringList& patterns) {
-  QDir dir(testsupport::CorpusDir() + "/" + sub);
-  QStringList out;
-  for (const QString& f : dir.entryList(patterns, QDir::Files, QDir::Name)) out << dir.filePath(f);
-  return out;
-}
+using testsupport::CorpusFiles;
 
 class Corpus : public ::testing::Test {
  protected:

@@ -2,12 +2,7 @@
 // converted headless (private profile) to CSV, which must succeed and show the new values.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include "XlsxFixture.h"
 #include "excel/ExcelOP.h"
@@ -30,8 +25,7 @@ xltest::BookSpec ChangedKinds() {
 }
 
 TEST(LibreOffice, ConvertsWhatTheEngineSaved) {
-  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString source = dir.filePath("in.xlsx");
@@ -49,18 +43,9 @@ TEST(LibreOffice, ConvertsWhatTheEngineSaved) {
   const QString saved = dir.filePath("saved.xlsx");
   ASSERT_TRUE(book->SaveAs(saved)) << book->ErrMsg.toStdString();
 
-  const QString out = dir.filePath("csv");
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(soffice,
-          {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-           "--headless", "--norestore", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
-           "--outdir", out, saved});
-  ASSERT_TRUE(p.waitForFinished(100000)) << "LibreOffice did not finish";
-  ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-  QFile csv(out + "/saved.csv");
-  ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAll().toStdString();
-  const QString text = QString::fromUtf8(csv.readAll());
+  std::string error;
+  const QString text = xltest::LibreOfficeCsv(saved, dir.path(), &error);
+  ASSERT_FALSE(text.isNull()) << error;
   EXPECT_TRUE(text.contains("本集团")) << text.toStdString();
   EXPECT_TRUE(text.contains("Globex Inc")) << text.toStdString();
   EXPECT_TRUE(text.contains("\"12,5\"") || text.contains("12,5")) << text.toStdString();

@@ -32,12 +32,8 @@ std::vector<bool> ReplaceEverywhere(TExcelBook& book) {
 void ExpectSameResults(const QString& source) {
   QTemporaryDir dir;
   QString error;
-  QStringList inputs{source};
-  for (const char* mode : {"ns0", "default"}) {
-    const QStringList copy = pkgtest::Reprefixed(mode, dir.path(), {source}, &error);
-    ASSERT_EQ(copy.size(), 1) << error.toStdString();
-    inputs << copy[0];
-  }
+  const QStringList inputs = pkgtest::WithOtherPrefixes(source, dir.path(), &error);
+  ASSERT_EQ(inputs.size(), 3) << error.toStdString();
   std::vector<bool> expected;
   QStringList outputs;
   for (const QString& in : inputs) {
@@ -52,9 +48,8 @@ void ExpectSameResults(const QString& source) {
     else
       EXPECT_EQ(changed, expected) << in.toStdString();
   }
-  const auto differences =
-      pkgtest::XmlDifferences({{outputs[0], outputs[1]}, {outputs[0], outputs[2]}});
-  for (const auto& d : differences) EXPECT_EQ(d, std::vector<std::string>{});
+  for (const auto& d : pkgtest::DifferencesFromFirst(outputs))
+    EXPECT_EQ(d, std::vector<std::string>{});
   const nlohmann::json read = xltest::ReadWithOpenpyxl(outputs, &error);
   ASSERT_TRUE(read.is_object()) << error.toStdString();
   const auto& original = read[outputs[0].toStdString()];
@@ -78,20 +73,13 @@ TEST_P(ExcelNamespacesCorpus, OtherPrefixesGiveTheSameResults) {
 // The corpus workbooks of a size whose Python rewriting and comparison fit the test's time
 // limit on a busy machine (the largest add parts of the same kinds, not new cases).
 QStringList CorpusWorkbooks() {
-  const QDir corpus(testsupport::CorpusDir() + "/xlsx");
-  QStringList files;
-  for (const QFileInfo& file : corpus.entryInfoList({"*.xlsx"}, QDir::Files, QDir::Name))
-    if (file.size() <= 200 * 1024) files << file.filePath();
+  QStringList files = testsupport::CorpusFiles("xlsx", {"*.xlsx"});
+  files.removeIf([](const QString& file) { return QFileInfo(file).size() > 200 * 1024; });
   return files;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ExcelNamespacesCorpus, ::testing::ValuesIn(CorpusWorkbooks()),
-                         [](const auto& info) {
-                           std::string n = QFileInfo(info.param).completeBaseName().toStdString();
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         testsupport::CorpusFileTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ExcelNamespacesCorpus);
 
 }  // namespace

@@ -63,6 +63,15 @@ BookSpec Strings(std::vector<std::string> sst, std::vector<xltest::SheetSpec> sh
   return b;
 }
 
+// A1:A3 share the formula B1*2 (A1 is the master).
+BookSpec SharedFormulaBook() {
+  return Strings(
+      {}, {{"Sheet1",
+            Row(1, "<c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>0</v></c>") +
+                Row(2, "<c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>0</v></c>") +
+                Row(3, "<c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>0</v></c>")}});
+}
+
 pugi::xml_document ParsePart(const QString& path, const std::string& part) {
   pugi::xml_document doc;
   doc.load_string(xltest::PartOf(path, part).c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
@@ -277,28 +286,12 @@ INSTANTIATE_TEST_SUITE_P(
             R"j({"Sheet1": {"A1": {"v": 2, "t": "n"}}})j"},
         ReplaceCase{
             "shared_formula_member_gets_the_formula_excel_shows",
-            [] {
-              return Strings(
-                  {},
-                  {{"Sheet1",
-                    Row(1,
-                        "<c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>0</v></c>") +
-                        Row(2, "<c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>0</v></c>") +
-                        Row(3, "<c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>0</v></c>")}});
-            },
+            SharedFormulaBook,
             {{0, "B2", "C2"}},
             R"j({"Sheet1": {"A1": {"v": "=B1*2"}, "A2": {"v": "=C2*2"}, "A3": {"v": "=B3*2"}}})j"},
         ReplaceCase{
             "shared_formula_master_changed_keeps_the_others",
-            [] {
-              return Strings(
-                  {},
-                  {{"Sheet1",
-                    Row(1,
-                        "<c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>0</v></c>") +
-                        Row(2, "<c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>0</v></c>") +
-                        Row(3, "<c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>0</v></c>")}});
-            },
+            SharedFormulaBook,
             {{0, "=B1*2", "=B1*3", true}},
             R"j({"Sheet1": {"A1": {"v": "=B1*3"}, "A2": {"v": "=B2*2"}, "A3": {"v": "=B3*2"}}})j"},
         ReplaceCase{"wildcards_question_and_star",

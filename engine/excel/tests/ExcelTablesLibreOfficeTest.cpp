@@ -2,20 +2,16 @@
 // the structured references that name them (recalculated on load).
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include "TablesTestBook.h"
+#include "XlsxFixture.h"
 #include "excel/ExcelOP.h"
 
 namespace {
 
 TEST(LibreOffice, ComputesRenamedTableColumns) {
-  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   QTemporaryDir dir;
   const QString source = dir.filePath("orders.xlsx");
   ASSERT_TRUE(pkgtest::WriteZip(source, xltest::OrdersBook()));
@@ -28,19 +24,11 @@ TEST(LibreOffice, ComputesRenamedTableColumns) {
   const QString saved = dir.filePath("saved.xlsx");
   ASSERT_TRUE(book->SaveAs(saved)) << book->ErrMsg.toStdString();
 
-  const QString out = dir.filePath("csv");
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(soffice,
-          {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-           "--headless", "--norestore", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
-           "--outdir", out, saved});
-  ASSERT_TRUE(p.waitForFinished(100000)) << "LibreOffice did not finish";
-  ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-  QFile csv(out + "/saved.csv");
-  ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAll().toStdString();
+  std::string error;
+  const QString text = xltest::LibreOfficeCsv(saved, dir.path(), &error);
+  ASSERT_FALSE(text.isNull()) << error;
   // Quotes around texts depend on the export; the values are what matters.
-  const QStringList rows = QString::fromUtf8(csv.readAll()).remove('"').split('\n');
+  const QStringList rows = QString(text).remove('"').split('\n');
   ASSERT_GE(rows.size(), 4);
   // Header, calculated column, totals and formulas beside the table, all computed.
   EXPECT_EQ(rows[0].trimmed(), "Region,Revenue,Net ['#],Margin,,300");

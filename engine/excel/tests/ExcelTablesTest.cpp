@@ -3,8 +3,6 @@
 // their cells; openpyxl reads the same names from the table as from the header cells.
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 
@@ -45,15 +43,6 @@ std::vector<std::string> Columns(const std::string& tableXml, std::string* ref =
                   c.child("totalsRowFormula").text().get() + "|" +
                   c.child("calculatedColumnFormula").text().get());
   return out;
-}
-
-// openpyxl's view of the tables of saved workbooks.
-nlohmann::json ReadTables(const QStringList& files) {
-  QProcess p;
-  p.start(QStringLiteral("/usr/bin/python3"),
-          QStringList{QStringLiteral(WB_EXCEL_TEST_DIR "/read_tables.py")} + files);
-  if (!p.waitForFinished(55000) || p.exitCode() != 0) return nullptr;
-  return nlohmann::json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
 }
 
 const std::string kMargin = "Orders[[#This Row],[Sales]]-Orders[[#This Row],[Cost]]";
@@ -168,7 +157,8 @@ TEST(ExcelTables, ReplacingInHeaderAndTotalsCellsKeepsTheTableConsistent) {
     EXPECT_EQ(std::string(names.first_child().text().get()), "Data!$A$1:$D$3");
   }
 
-  const nlohmann::json read = ReadTables(saved);
+  const nlohmann::json read =
+      xltest::ReadWithOpenpyxl(saved, nullptr, xltest::OpenpyxlView::Tables);
   ASSERT_TRUE(read.is_object()) << "openpyxl could not be run";
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     const nlohmann::json& tables = read[saved[static_cast<int>(i)].toStdString()];
@@ -246,7 +236,8 @@ TEST(ExcelTables, CorpusTablesStayConsistent) {
     ASSERT_TRUE(book->SaveAs(out)) << book->ErrMsg.toStdString();
     saved << out;
   }
-  const nlohmann::json read = ReadTables(saved);
+  const nlohmann::json read =
+      xltest::ReadWithOpenpyxl(saved, nullptr, xltest::OpenpyxlView::Tables);
   ASSERT_TRUE(read.is_object());
   for (const QString& out : saved) {
     const nlohmann::json& tables = read[out.toStdString()];

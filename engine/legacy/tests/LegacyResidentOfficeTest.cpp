@@ -22,7 +22,7 @@ QStringList OfficeFolders() {
 class ResidentOffice : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    WB_SKIP_WITHOUT_LIBREOFFICE();
     ASSERT_TRUE(dir_.isValid());
     source_ = dir_.filePath("source.docx");
     ASSERT_TRUE(fixture::Make(source_, {"Alpha 常驻", "Beta"}));

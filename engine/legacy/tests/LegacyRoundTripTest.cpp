@@ -15,7 +15,7 @@ namespace {
 class LegacyRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LegacyRoundTrip, OpenReplaceSaveBack) {
-  if (!fixture::HasSoffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   const QString legacyExt = QString::fromLatin1(GetParam());
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -55,4 +55,24 @@ inline std::vector<std::vector<std::string>> XmlDifferences(
   return out;
 }
 
+// `source` followed by its copies in `outDir` with the other prefixes ("ns0", then "default");
+// only `source`, with `error` set, when a copy could not be made.
+inline QStringList WithOtherPrefixes(const QString& source, const QString& outDir,
+                                     QString* error = nullptr) {
+  QStringList files{source};
+  for (const char* mode : {"ns0", "default"}) {
+    const QStringList copy = Reprefixed(QString::fromLatin1(mode), outDir, {source}, error);
+    if (copy.size() != 1) return {source};
+    files << copy[0];
+  }
+  return files;
+}
+
+// XmlDifferences of the first of `files` with each of the others.
+inline std::vector<std::vector<std::string>> DifferencesFromFirst(const QStringList& files) {
+  std::vector<std::pair<QString, QString>> pairs;
+  for (qsizetype i = 1; i < files.size(); ++i) pairs.emplace_back(files[0], files[i]);
+  return XmlDifferences(pairs);
+}
+
 }  // namespace pkgtest

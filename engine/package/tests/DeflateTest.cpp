@@ -7,8 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "FixtureTools.h"
-#include "package/Package.h"
+#include "RewrittenPartFixture.h"
 #include "package/PartDeflate.h"
 #include "package/testing/ZipFixture.h"
 
@@ -55,37 +54,21 @@ std::string Entry(const pkgtest::Entries& entries, const std::string& name) {
 }
 
 TEST(DeflateTest, RewrittenPartsAreAsCompactAsZlib6AndReadBack) {
-  struct Case {
-    const char* file;
-    const char* part;  // the part the test rewrites
-  };
-  const Case cases[] = {
-      {"prose.docx", "word/document.xml"},
-      {"prose.xlsx", "xl/worksheets/sheet1.xml"},
-  };
   QTemporaryDir dir;
   const QStringList texts = Prose(600);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const QString source = dir.filePath(QString::fromUtf8(c.file));
-    const QString target = dir.filePath(QStringLiteral("out-") + c.file);
-    ASSERT_TRUE(fixture::Make(source, texts));
+  for (const rewritten::Kind& kind : rewritten::kKinds) {
+    SCOPED_TRACE(kind.file);
     QString error;
-    auto package = pkg::Package::Open(source, &error);
-    ASSERT_TRUE(package) << error.toStdString();
-    pugi::xml_document* xml = package->Xml(c.part, &error);
-    ASSERT_NE(xml, nullptr) << error.toStdString();
-    // Rewritten byte for byte as the package serialises it: the compressed size alone differs.
-    package->MarkChanged(c.part);
-    ASSERT_TRUE(package->Save(target, &error)) << error.toStdString();
+    const auto saved = rewritten::SaveRewritten(kind, dir.path(), texts, &error);
+    ASSERT_TRUE(saved) << error.toStdString();
 
-    const std::string inflated = Entry(pkgtest::ReadZip(target), c.part);
-    const std::string stored = Entry(pkgtest::ReadZip(target, true), c.part);
+    const std::string inflated = Entry(pkgtest::ReadZip(saved->path), kind.part);
+    const std::string stored = Entry(pkgtest::ReadZip(saved->path, true), kind.part);
     ASSERT_GT(inflated.size(), 20000u);
-    EXPECT_EQ(inflated, pkg::SerializeXml(*xml));
+    EXPECT_EQ(inflated, saved->part);
     EXPECT_LE(static_cast<double>(stored.size()), 1.01 * static_cast<double>(Zlib6Size(inflated)))
         << "written " << stored.size() << " bytes, zlib 6 " << Zlib6Size(inflated);
-    EXPECT_EQ(fixture::Text(target).split(u'\n', Qt::SkipEmptyParts), texts);
+    EXPECT_EQ(fixture::Text(saved->path).split(u'\n', Qt::SkipEmptyParts), texts);
   }
 }
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
@@ -314,14 +313,11 @@ TEST(PackagePathTest, ResolvesRelationshipTargets) {
 }
 
 TEST(PackageCorpusTest, EveryCorpusPackageOpensAndSavesUnchangedAsAByteCopy) {
-  const QString corpus = CorpusDir();
-  WB_SKIP_WITHOUT_CORPUS(QDir(corpus).exists());
+  WB_SKIP_WITHOUT_CORPUS(QDir(CorpusDir()).exists());
   QTemporaryDir out;
   int checked = 0;
   for (const char* kind : {"docx", "xlsx", "pptx"}) {
-    QDirIterator it(corpus + "/" + kind, QDir::Files);
-    while (it.hasNext()) {
-      const QString src = it.next();
+    for (const QString& src : testsupport::CorpusFiles(kind, {})) {
       QString error;
       auto p = pkg::Package::Open(src, &error);
       ASSERT_TRUE(p) << src.toStdString() << ": " << error.toStdString();

@@ -2,121 +2,105 @@
 // hostile files fail to open without crashing.
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
-
 #include "ppt/Presentation.h"
 #include "ppt/tests/PptTestUtil.h"
 
 using namespace ppttest;
+using testsupport::CorpusFiles;
 
 namespace {
 
-QStringList CorpusFiles(const QString& sub, const QStringList& filters) {
-  QStringList out;
-  QDir dir(CorpusDir() + "/" + sub);
-  for (const QString& name : dir.entryList(filters, QDir::Files, QDir::Name))
-    out << dir.filePath(name);
-  return out;
-}
+// The text bodies a walk of the slides reads: each top-level shape, or every text body a full
+// scope reaches (group items, table cells, alternate content and notes included).
+enum class Reach { TopLevelShapes, FullScope };
 
-// Shape count and the text of every text frame, slide by slide.
-std::vector<std::vector<QString>> Texts(TPPTPresent& p) {
+// The text of each text body within `reach`, slide by slide ("" for a shape without text).
+std::vector<std::vector<QString>> SlideTexts(TPPTPresent& p, Reach reach) {
   std::vector<std::vector<QString>> out;
   for (int s = 0; s < p.SlideCount(); ++s) {
-    out.emplace_back();
-    TPPTSlide* slide = p.GetSlides(s);
-    for (int i = 0; i < slide->ShapeCount(); ++i) out.back().push_back(ShapeText(p, s, i));
+    std::vector<QString>& texts = out.emplace_back();
+    const TPPTSlide* slide = p.GetSlides(s);
+    const bool top = reach == Reach::TopLevelShapes;
+    const int count = top ? slide->ShapeCount() : slide->TextShapeCount();
+    for (int i = 0; i < count; ++i)
+      texts.push_back(TextOf(top ? slide->GetShapes(i) : slide->GetTextShape(i)));
   }
   return out;
 }
 
-class PptCorpus : public ::testing::TestWithParam<QString> {};
+// Each case opens a copy of its corpus presentation, replaces "e" by "[é]" within a reach and
+// compares what a fresh open of the saved file reads with what it expects.
+class PptCorpus : public ::testing::TestWithParam<QString> {
+ protected:
+  using SlideTextList = std::vector<std::vector<QString>>;
+
+  void SetUp() override {
+    source_ = dir_.filePath("in." + QFileInfo(GetParam()).suffix());
+    ASSERT_TRUE(QFile::copy(GetParam(), source_));
+    present_.reset(app_.OpenPresentation(source_, false));
+    ASSERT_TRUE(present_) << app_.ErrMsg.toStdString();
+  }
+  // The texts within `reach` as the replacement leaves them; `occurrences` gets the number of
+  // replacements counted (a copy kept in step with a counted text, as the fallback of alternate
+  // content, is not counted again).
+  SlideTextList ExpectedAfterReplacing(Reach reach, int* occurrences) const {
+    SlideTextList expected = SlideTexts(*present_, reach);
+    *occurrences = 0;
+    for (int s = 0; s < static_cast<int>(expected.size()); ++s)
+      for (std::size_t i = 0; i < expected[s].size(); ++i) {
+        QString& text = expected[s][i];
+        if (reach == Reach::TopLevelShapes || present_->Model()->Slide(s).texts[i].counted)
+          *occurrences += static_cast<int>(text.count(QChar('e')));
+        text.replace(QChar('e'), QStringLiteral("[é]"));
+      }
+    return expected;
+  }
+  // Saves the presentation and compares the texts within `reach` of the saved file.
+  void ExpectSavedTexts(Reach reach, const SlideTextList& expected) {
+    const QString changed = dir_.filePath("changed.pptx");
+    ASSERT_TRUE(present_->SaveAs(changed)) << present_->ErrMsg.toStdString();
+    TPPTApp again;
+    std::unique_ptr<TPPTPresent> reopened(again.OpenPresentation(changed, true));
+    ASSERT_TRUE(reopened) << again.ErrMsg.toStdString();
+    EXPECT_EQ(SlideTexts(*reopened, reach), expected);
+  }
+
+  QTemporaryDir dir_;
+  QString source_;
+  TPPTApp app_;
+  std::unique_ptr<TPPTPresent> present_;
+};
 
 TEST_P(PptCorpus, RoundTripsUnchangedAndReplacesIntact) {
-  QTemporaryDir dir;
-  const QString source = dir.filePath("in." + QFileInfo(GetParam()).suffix());
-  ASSERT_TRUE(QFile::copy(GetParam(), source));
-  TPPTApp app;
-  std::unique_ptr<TPPTPresent> p(app.OpenPresentation(source, false));
-  ASSERT_TRUE(p) << app.ErrMsg.toStdString();
-  EXPECT_GT(p->SlideCount(), 0);
+  EXPECT_GT(present_->SlideCount(), 0);
+  const QString same = dir_.filePath("same.pptx");
+  ASSERT_TRUE(present_->SaveAs(same)) << present_->ErrMsg.toStdString();
+  EXPECT_EQ(pkgtest::ReadZip(same, true), pkgtest::ReadZip(source_, true));
 
-  const QString same = dir.filePath("same.pptx");
-  ASSERT_TRUE(p->SaveAs(same)) << p->ErrMsg.toStdString();
-  EXPECT_EQ(pkgtest::ReadZip(same, true), pkgtest::ReadZip(source, true));
-
-  std::vector<std::vector<QString>> expected = Texts(*p);
   int occurrences = 0;
-  for (auto& slide : expected)
-    for (QString& text : slide) {
-      occurrences += static_cast<int>(text.count(QChar('e')));
-      text.replace(QChar('e'), QStringLiteral("[é]"));
-    }
-  EXPECT_EQ(p->ReplaceAll("e", QStringLiteral("[é]"), true, false, false, nullptr, nullptr),
+  const SlideTextList expected = ExpectedAfterReplacing(Reach::TopLevelShapes, &occurrences);
+  EXPECT_EQ(present_->ReplaceAll("e", QStringLiteral("[é]"), true, false, false, nullptr, nullptr),
             occurrences);
   const run::Json format = {{"font_bold", true}, {"font_size", 11}, {"font_shadow", true}};
-  p->ReplaceAll(QStringLiteral("[é]"), QStringLiteral("[é]"), true, false, false, nullptr, &format);
-  const QString changed = dir.filePath("changed.pptx");
-  ASSERT_TRUE(p->SaveAs(changed)) << p->ErrMsg.toStdString();
-
-  TPPTApp again;
-  std::unique_ptr<TPPTPresent> reopened(again.OpenPresentation(changed, true));
-  ASSERT_TRUE(reopened) << again.ErrMsg.toStdString();
-  EXPECT_EQ(Texts(*reopened), expected);
-}
-
-// The text of every text body a full scope reaches (group items, table cells, alternate content
-// and notes included), slide by slide.
-std::vector<std::vector<QString>> AllTexts(TPPTPresent& p) {
-  std::vector<std::vector<QString>> out;
-  for (int s = 0; s < p.SlideCount(); ++s) {
-    out.emplace_back();
-    TPPTSlide* slide = p.GetSlides(s);
-    for (int i = 0; i < slide->TextShapeCount(); ++i) {
-      auto frame = slide->GetTextShape(i)->GetTextFrame();
-      auto range = frame ? frame->GetTextRange() : nullptr;
-      out.back().push_back(range ? range->Text() : QString());
-    }
-  }
-  return out;
+  present_->ReplaceAll(QStringLiteral("[é]"), QStringLiteral("[é]"), true, false, false, nullptr,
+                       &format);
+  ExpectSavedTexts(Reach::TopLevelShapes, expected);
 }
 
 TEST_P(PptCorpus, FullScopeReachesEveryTextBodyAndCountsCopiesOnce) {
-  QTemporaryDir dir;
-  const QString source = dir.filePath("in." + QFileInfo(GetParam()).suffix());
-  ASSERT_TRUE(QFile::copy(GetParam(), source));
-  TPPTApp app;
-  std::unique_ptr<TPPTPresent> p(app.OpenPresentation(source, false));
-  ASSERT_TRUE(p) << app.ErrMsg.toStdString();
-  std::vector<std::vector<QString>> expected = AllTexts(*p);
   int occurrences = 0;
-  for (int s = 0; s < p->SlideCount(); ++s)
-    for (std::size_t i = 0; i < expected[s].size(); ++i) {
-      QString& text = expected[s][i];
-      if (p->Model()->Slide(s).texts[i].counted)
-        occurrences += static_cast<int>(text.count(QChar('e')));
-      text.replace(QChar('e'), QStringLiteral("[é]"));
-    }
+  const SlideTextList expected = ExpectedAfterReplacing(Reach::FullScope, &occurrences);
   ppt::SearchScope all;
   all.tables = all.groups = all.notes = true;
-  EXPECT_EQ(p->ReplaceAll("e", QStringLiteral("[é]"), true, false, false, nullptr, nullptr, all),
-            occurrences);
-  const QString changed = dir.filePath("changed.pptx");
-  ASSERT_TRUE(p->SaveAs(changed)) << p->ErrMsg.toStdString();
-  TPPTApp again;
-  std::unique_ptr<TPPTPresent> reopened(again.OpenPresentation(changed, true));
-  ASSERT_TRUE(reopened) << again.ErrMsg.toStdString();
-  EXPECT_EQ(AllTexts(*reopened), expected);
+  EXPECT_EQ(
+      present_->ReplaceAll("e", QStringLiteral("[é]"), true, false, false, nullptr, nullptr, all),
+      occurrences);
+  ExpectSavedTexts(Reach::FullScope, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PptCorpus,
                          ::testing::ValuesIn(CorpusFiles("pptx", {"*.pptx", "*.pptm"})),
-                         [](const auto& info) {
-                           std::string n = QFileInfo(info.param).completeBaseName().toStdString();
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         testsupport::CorpusFileTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PptCorpus);
 
 // Every hostile package of the corpus, whatever its kind, fails to open as a presentation.

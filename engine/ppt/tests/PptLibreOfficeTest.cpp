@@ -2,10 +2,9 @@
 // counts of their sources. Legacy .ppt files run through the converter both ways.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <pugixml.hpp>
 
+#include "LibreOffice.h"
 #include "ppt/PPTTextRep.h"
 #include "ppt/tests/PptTestUtil.h"
 
@@ -30,10 +29,6 @@ std::shared_ptr<rules::TInspModel> Rule(const QString& find, const QString& repl
   return rule;
 }
 
-bool HaveOffice() {
-  return !QStandardPaths::findExecutable("soffice").isEmpty();
-}
-
 // Slides of an .odp and the number of drawing objects on each.
 std::vector<int> SlideShapes(const QString& odp) {
   std::vector<int> out;
@@ -52,7 +47,7 @@ std::vector<int> SlideShapes(const QString& odp) {
 }
 
 TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
-  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   QTemporaryDir dir;
   QDir(dir.path()).mkpath("in");
   QDir(dir.path()).mkpath("out");
@@ -103,14 +98,10 @@ TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
     inputs << dir.filePath("in/" + name) << renamed;
   }
 
-  QProcess office;
-  office.setProcessChannelMode(QProcess::MergedChannels);
-  office.start("soffice",
-               QStringList{"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
-                           "--norestore", "--convert-to", "odp", "--outdir", dir.filePath("odp")} +
-                   inputs);
-  ASSERT_TRUE(office.waitForFinished(240000));
-  EXPECT_EQ(office.exitCode(), 0) << office.readAll().toStdString();
+  const testsupport::TConversion conversion = testsupport::ConvertWithLibreOffice(
+      inputs, QStringLiteral("odp"), dir.filePath("odp"), dir.filePath("profile"), 240000);
+  ASSERT_TRUE(conversion.finished) << "LibreOffice did not finish";
+  EXPECT_EQ(conversion.exitCode, 0) << conversion.output;
   for (const QString& name : QDir(dir.filePath("in")).entryList({"*.pptx"}, QDir::Files)) {
     const QString base = QFileInfo(name).completeBaseName();
     const std::vector<int> before = SlideShapes(dir.filePath("odp/" + base + ".odp"));
@@ -128,7 +119,7 @@ TEST(PptLibreOffice, OutputsConvertAndKeepSlidesAndShapes) {
 }
 
 TEST(PptLibreOffice, LegacyPresentationIsProcessedBothWays) {
-  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   const QString sample = CorpusDir() + "/legacy/SampleShow.ppt";
   WB_SKIP_WITHOUT_CORPUS(QFile::exists(sample));
   QTemporaryDir dir;
@@ -149,7 +140,7 @@ TEST(PptLibreOffice, LegacyPresentationIsProcessedBothWays) {
 }
 
 TEST(PptLibreOffice, EncryptedLegacyPresentationFailsToOpen) {
-  if (!HaveOffice()) GTEST_SKIP() << "LibreOffice not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   const QString hostile = CorpusDir() + "/broken/Password_Protected-hello.ppt";
   WB_SKIP_WITHOUT_CORPUS(QFile::exists(hostile));
   QTemporaryDir dir;

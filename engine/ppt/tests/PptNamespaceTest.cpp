@@ -21,12 +21,8 @@ std::vector<QString> ShapeTexts(TPPTPresent& p) {
 void ExpectSameResults(const QString& source) {
   QTemporaryDir dir;
   QString error;
-  QStringList inputs{source};
-  for (const char* mode : {"ns0", "default"}) {
-    const QStringList copy = pkgtest::Reprefixed(mode, dir.path(), {source}, &error);
-    ASSERT_EQ(copy.size(), 1) << error.toStdString();
-    inputs << copy[0];
-  }
+  const QStringList inputs = pkgtest::WithOtherPrefixes(source, dir.path(), &error);
+  ASSERT_EQ(inputs.size(), 3) << error.toStdString();
   const run::Json format = {{"font_bold", true}, {"font_size", 11}, {"font_shadow", true}};
   std::vector<int> expected;
   std::vector<QString> expectedTexts;
@@ -52,9 +48,8 @@ void ExpectSameResults(const QString& source) {
       EXPECT_EQ(ShapeTexts(*reopened), expectedTexts) << in.toStdString();
     }
   }
-  const auto differences =
-      pkgtest::XmlDifferences({{outputs[0], outputs[1]}, {outputs[0], outputs[2]}});
-  for (const auto& d : differences) EXPECT_EQ(d, std::vector<std::string>{});
+  for (const auto& d : pkgtest::DifferencesFromFirst(outputs))
+    EXPECT_EQ(d, std::vector<std::string>{});
 }
 
 TEST(PptNamespaces, GeneratedDeckGivesTheSameResults) {
@@ -73,21 +68,9 @@ TEST_P(PptNamespacesCorpus, OtherPrefixesGiveTheSameResults) {
   ExpectSameResults(GetParam());
 }
 
-QStringList CorpusDecks() {
-  const QDir corpus(CorpusDir() + "/pptx");
-  QStringList files;
-  for (const QString& name : corpus.entryList({"*.pptx"}, QDir::Files, QDir::Name))
-    files << corpus.filePath(name);
-  return files;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, PptNamespacesCorpus, ::testing::ValuesIn(CorpusDecks()),
-                         [](const auto& info) {
-                           std::string n = QFileInfo(info.param).completeBaseName().toStdString();
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, PptNamespacesCorpus,
+                         ::testing::ValuesIn(testsupport::CorpusFiles("pptx", {"*.pptx"})),
+                         testsupport::CorpusFileTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PptNamespacesCorpus);
 
 }  // namespace

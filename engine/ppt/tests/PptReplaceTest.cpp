@@ -190,12 +190,7 @@ TEST_P(PptFormat, PatternMatchesTheEffectiveFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inheritance, PptFormat, ::testing::ValuesIn(FormatCases()),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return testsupport::TestNameOf(info.param.name); });
 
 TEST(PptReplace, LuminanceModifiersDarkenSchemeColours) {
   QTemporaryDir dir;

@@ -24,12 +24,16 @@ inline std::unique_ptr<TPPTPresent> OpenDeck(TPPTApp& app, const QTemporaryDir& 
   return std::unique_ptr<TPPTPresent>(app.OpenPresentation(path, false));
 }
 
-// The text of shape `shape` of slide `slide` ("" when it has none).
-inline QString ShapeText(TPPTPresent& p, int slide, int shape) {
-  TPPTShape* s = p.GetSlides(slide)->GetShapes(shape);
-  auto frame = s ? s->GetTextFrame() : nullptr;
+// The text of `shape` ("" when it has none).
+inline QString TextOf(const TPPTShape* shape) {
+  auto frame = shape ? shape->GetTextFrame() : nullptr;
   auto range = frame ? frame->GetTextRange() : nullptr;
   return range ? range->Text() : QString();
+}
+
+// The text of shape `shape` of slide `slide` ("" when it has none).
+inline QString ShapeText(TPPTPresent& p, int slide, int shape) {
+  return TextOf(p.GetSlides(slide)->GetShapes(shape));
 }
 
 inline std::string Slurp(const QString& path) {

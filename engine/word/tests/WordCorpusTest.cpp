@@ -12,16 +12,9 @@
 
 using namespace wordtest;
 using testsupport::CorpusDir;
+using testsupport::CorpusFiles;
 
 namespace {
-
-QStringList CorpusFiles(const QString& sub, const QStringList& filters) {
-  QDir dir(CorpusDir() + "/" + sub);
-  QStringList out;
-  for (const QString& name : dir.entryList(filters, QDir::Files, QDir::Name))
-    out << dir.filePath(name);
-  return out;
-}
 
 class CorpusTest : public ::testing::Test {
  protected:

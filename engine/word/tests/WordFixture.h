@@ -85,27 +85,25 @@ inline bool MakeDocx(const QString& path, const TDocSpec& spec) {
     return rid;
   };
   std::vector<std::pair<std::string, std::string>> extra;
-  for (std::size_t i = 0; i < spec.headers.size(); ++i) {
-    std::string name = "header" + std::to_string(i + 1) + ".xml";
-    std::string rid = addRel("header", name);
-    sectRefs += "<w:headerReference w:type=\"" + std::string(i == 0 ? "default" : "first") +
-                "\" r:id=\"" + rid + "\"/>";
-    types += "<Override PartName=\"/word/" + name +
-             "\" "
-             "ContentType=\"application/"
-             "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>";
-    extra.emplace_back("word/" + name, Part("w:hdr", spec.headers[i]));
-  }
-  for (std::size_t i = 0; i < spec.footers.size(); ++i) {
-    std::string name = "footer" + std::to_string(i + 1) + ".xml";
-    std::string rid = addRel("footer", name);
-    sectRefs += "<w:footerReference w:type=\"" + std::string(i == 0 ? "default" : "first") +
-                "\" r:id=\"" + rid + "\"/>";
-    types += "<Override PartName=\"/word/" + name +
-             "\" "
-             "ContentType=\"application/"
-             "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
-    extra.emplace_back("word/" + name, Part("w:ftr", spec.footers[i]));
+  // Headers and footers: the first of each kind is the default one, the next the first page's.
+  struct THeaderFooter {
+    const std::vector<std::string>& bodies;
+    const char* kind;  // part name, relationship type and content type
+    const char* root;
+  };
+  for (const THeaderFooter& hf : {THeaderFooter{spec.headers, "header", "w:hdr"},
+                                  THeaderFooter{spec.footers, "footer", "w:ftr"}}) {
+    for (std::size_t i = 0; i < hf.bodies.size(); ++i) {
+      const std::string kind = hf.kind;
+      const std::string name = kind + std::to_string(i + 1) + ".xml";
+      const std::string rid = addRel(kind, name);
+      sectRefs += "<w:" + kind + "Reference w:type=\"" + (i == 0 ? "default" : "first") +
+                  "\" r:id=\"" + rid + "\"/>";
+      types += "<Override PartName=\"/word/" + name +
+               "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml." +
+               kind + "+xml\"/>";
+      extra.emplace_back("word/" + name, Part(hf.root, hf.bodies[i]));
+    }
   }
   if (!spec.styles.empty()) {
     addRel("styles", "styles.xml");

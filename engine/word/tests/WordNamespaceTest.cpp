@@ -73,12 +73,8 @@ void ExpectSameResults(const QString& source) {
   QTemporaryDir dir;
   const QString picture = WriteGif(dir);
   QString error;
-  QStringList inputs{source};
-  for (const char* mode : {"ns0", "default"}) {
-    const QStringList copy = pkgtest::Reprefixed(mode, dir.path(), {source}, &error);
-    ASSERT_EQ(copy.size(), 1) << error.toStdString();
-    inputs << copy[0];
-  }
+  const QStringList inputs = pkgtest::WithOtherPrefixes(source, dir.path(), &error);
+  ASSERT_EQ(inputs.size(), 3) << error.toStdString();
   int expected = -1;
   QStringList outputs;
   for (const QString& in : inputs) {
@@ -94,9 +90,8 @@ void ExpectSameResults(const QString& source) {
       EXPECT_EQ(n, expected) << in.toStdString();
     EXPECT_TRUE(app.Open(outputs.back(), false)) << outputs.back().toStdString();
   }
-  const auto differences =
-      pkgtest::XmlDifferences({{outputs[0], outputs[1]}, {outputs[0], outputs[2]}});
-  for (const auto& d : differences) EXPECT_EQ(d, std::vector<std::string>{});
+  for (const auto& d : pkgtest::DifferencesFromFirst(outputs))
+    EXPECT_EQ(d, std::vector<std::string>{});
   // python-docx reads the outputs of the other prefixes as it reads the other one.
   const QJsonObject read = PythonDocx(outputs);
   const QJsonObject original = read.value(outputs[0]).toObject();
@@ -133,21 +128,10 @@ TEST_P(WordNamespacesCorpus, OtherPrefixesGiveTheSameResults) {
   ExpectSameResults(GetParam());
 }
 
-QStringList CorpusDocuments() {
-  const QDir corpus(CorpusDir() + "/docx");
-  QStringList files;
-  for (const QString& name : corpus.entryList({"*.docx", "*.docm"}, QDir::Files, QDir::Name))
-    files << corpus.filePath(name);
-  return files;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, WordNamespacesCorpus, ::testing::ValuesIn(CorpusDocuments()),
-                         [](const auto& info) {
-                           std::string n = QFileInfo(info.param).completeBaseName().toStdString();
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, WordNamespacesCorpus,
+                         ::testing::ValuesIn(testsupport::CorpusFiles("docx",
+                                                                      {"*.docx", "*.docm"})),
+                         testsupport::CorpusFileTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WordNamespacesCorpus);
 
 }  // namespace

@@ -4,11 +4,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "Corpus.h"
+#include "LibreOffice.h"
 #include "WordFixture.h"
 #include "rules/InspModel.h"
 #include "word/WordTextRep.h"
@@ -18,13 +17,9 @@ using testsupport::CorpusDir;
 
 namespace {
 
-QString Soffice() {
-  return QStandardPaths::findExecutable("soffice");
-}
-
 TEST(Office, OutputsConvertToPdf) {
-  if (Soffice().isEmpty()) GTEST_SKIP() << "LibreOffice not installed";
-  QTemporaryDir dir, profile;
+  WB_SKIP_WITHOUT_LIBREOFFICE();
+  QTemporaryDir dir;
   TDocSpec spec;
   spec.body = P({{"", "Acme Cor"}, {"<w:b/>", "poration"}}) + P("a,b公司");
   spec.headers = {P("眉公司")};
@@ -49,21 +44,17 @@ TEST(Office, OutputsConvertToPdf) {
     engine.ProcessFile(0, &row, result, &options, rules, {});
     outputs << out + "/" + QFileInfo(f).fileName();
   }
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(Soffice(), QStringList{"-env:UserInstallation=file://" + profile.path(), "--headless",
-                                 "--convert-to", "pdf", "--outdir", dir.filePath("pdf")} +
-                         outputs);
-  ASSERT_TRUE(p.waitForFinished(50000)) << "LibreOffice did not finish";
+  const testsupport::TConversion conversion = testsupport::ConvertWithLibreOffice(
+      outputs, QStringLiteral("pdf"), dir.filePath("pdf"), dir.filePath("profile"), 50000);
+  ASSERT_TRUE(conversion.finished) << "LibreOffice did not finish";
   for (const QString& o : outputs) {
     QFileInfo pdf(dir.filePath("pdf/" + QFileInfo(o).completeBaseName() + ".pdf"));
-    EXPECT_TRUE(pdf.exists() && pdf.size() > 0) << o.toStdString() << "\n"
-                                                << p.readAll().toStdString();
+    EXPECT_TRUE(pdf.exists() && pdf.size() > 0) << o.toStdString() << "\n" << conversion.output;
   }
 }
 
 TEST(Office, HostileLegacyFilesEndAsOpenFailures) {
-  if (Soffice().isEmpty()) GTEST_SKIP() << "LibreOffice not installed";
+  WB_SKIP_WITHOUT_LIBREOFFICE();
   QDir broken(CorpusDir() + "/broken");
   WB_SKIP_WITHOUT_CORPUS(broken.exists());
   qputenv("WB_LEGACY_TIMEOUT_SEC", "20");

@@ -70,7 +70,31 @@ const std::vector<PictureCase> kPictures = {
     {"Wmf", Wmf(), "wmf", 914400, 457200},
 };
 
-class PictureTable : public ::testing::TestWithParam<PictureCase> {};
+// A folder of the test's own with a picture file and a document that it opens.
+class Picture : public ::testing::Test {
+ protected:
+  // Writes `bytes` to the file `name` in the folder; its path.
+  QString WriteFile(const QString& name, const std::string& bytes) {
+    const QString path = dir_.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) &&
+                f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                    static_cast<qint64>(bytes.size()))
+        << path.toStdString();
+    return path;
+  }
+  // Writes the document of `spec` (in.docx) and opens it.
+  std::unique_ptr<TWordDoc> OpenDocument(const TDocSpec& spec) {
+    EXPECT_TRUE(MakeDocx(In(), spec));
+    return app_.Open(In(), false);
+  }
+  QString In() const { return dir_.filePath("in.docx"); }
+
+  QTemporaryDir dir_;
+  TWordApp app_;
+};
+
+class PictureTable : public Picture, public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(PictureTable, RecognisedSizedAndInserted) {
   const PictureCase& c = GetParam();
@@ -81,25 +105,17 @@ TEST_P(PictureTable, RecognisedSizedAndInserted) {
   EXPECT_EQ(pic->cx, c.cx);
   EXPECT_EQ(pic->cy, c.cy);
 
-  QTemporaryDir dir;
-  const QString in = dir.filePath("in.docx"), file = dir.filePath(QString("pic.") + c.extension);
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.bytes.data(), static_cast<qint64>(c.bytes.size()));
-  }
+  const QString file = WriteFile(QString("pic.") + c.extension, c.bytes);
   TDocSpec spec;
   spec.body = P("图一[图] 图二[图]");
   spec.headers = {P("眉[图]")};
-  ASSERT_TRUE(MakeDocx(in, spec));
-  TWordApp app;
-  auto doc = app.Open(in, false);
+  auto doc = OpenDocument(spec);
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->ReplaceWithPicture("[图]", file, nullptr, false, false), 2);
   doc->SetView(1);
   EXPECT_EQ(doc->ReplaceWithPicture("[图]", file, nullptr, false, false), 1);
   ASSERT_TRUE(doc->Close(true)) << doc->ErrMsg().toStdString();
-  auto parts = Parts(in);
+  auto parts = Parts(In());
   const std::string media = std::string("word/media/image1.") + c.extension;
   ASSERT_TRUE(parts.count(media));
   EXPECT_EQ(parts[media], c.bytes);
@@ -113,47 +129,32 @@ TEST_P(PictureTable, RecognisedSizedAndInserted) {
 INSTANTIATE_TEST_SUITE_P(Formats, PictureTable, ::testing::ValuesIn(kPictures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Picture, WideIsScaledToTheTextColumn) {
-  QTemporaryDir dir;
-  const QString in = dir.filePath("in.docx"), file = dir.filePath("wide.gif");
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    std::string gif = "GIF89a" + Le16(2000) + Le16(100) + std::string(8, '\0');
-    f.write(gif.data(), static_cast<qint64>(gif.size()));
-  }
+TEST_F(Picture, WideIsScaledToTheTextColumn) {
+  const QString file =
+      WriteFile("wide.gif", "GIF89a" + Le16(2000) + Le16(100) + std::string(8, '\0'));
   TDocSpec spec;
   spec.body = P("x");
-  ASSERT_TRUE(MakeDocx(in, spec));
-  TWordApp app;
-  auto doc = app.Open(in, false);
+  auto doc = OpenDocument(spec);
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->ReplaceWithPicture("x", file, nullptr, false, false), 1);
   ASSERT_TRUE(doc->Close(true));
   // 11906 - 2 x 1800 twips of text column = 5274310 EMU; the height keeps the proportion.
-  EXPECT_NE(Parts(in)["word/document.xml"].find("cx=\"5274310\" cy=\"263715\""), std::string::npos);
+  EXPECT_NE(Parts(In())["word/document.xml"].find("cx=\"5274310\" cy=\"263715\""),
+            std::string::npos);
 }
 
-TEST(Picture, NotAPictureFailsAndMissingFileDoesNothing) {
-  QTemporaryDir dir;
-  const QString in = dir.filePath("in.docx"), text = dir.filePath("a.png");
-  {
-    QFile f(text);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("just text");
-  }
+TEST_F(Picture, NotAPictureFailsAndMissingFileDoesNothing) {
+  const QString text = WriteFile("a.png", "just text");
   TDocSpec spec;
   spec.body = P("x");
-  ASSERT_TRUE(MakeDocx(in, spec));
-  TWordApp app;
-  auto doc = app.Open(in, false);
+  auto doc = OpenDocument(spec);
   ASSERT_TRUE(doc);
-  EXPECT_EQ(doc->ReplaceWithPicture("x", dir.filePath("none.png"), nullptr, false, false), 0);
+  EXPECT_EQ(doc->ReplaceWithPicture("x", dir_.filePath("none.png"), nullptr, false, false), 0);
   EXPECT_TRUE(doc->ErrMsg().isEmpty());
   EXPECT_EQ(doc->ReplaceWithPicture("x", text, nullptr, false, false), 0);
   EXPECT_FALSE(doc->ErrMsg().isEmpty());
   EXPECT_TRUE(doc->Close(true));
-  EXPECT_EQ(PartText(Parts(in)["word/document.xml"]), "x");
+  EXPECT_EQ(PartText(Parts(In())["word/document.xml"]), "x");
 }
 
 }  // namespace

@@ -116,14 +116,15 @@ TEST(Readback, PythonDocxSeesReplacedNotesAndComments) {
 
 TEST(Readback, PythonDocxReadsEveryProcessedCorpusDocument) {
   if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx not installed";
-  QDir corpus(CorpusDir() + "/docx");
-  WB_SKIP_WITHOUT_CORPUS(corpus.exists());
+  const QStringList files = testsupport::CorpusFiles("docx", {"*.docx"});
+  WB_SKIP_WITHOUT_CORPUS(!files.isEmpty());
   QTemporaryDir dir;
   QStringList inputs, outputs, originals;
-  for (const QString& name : corpus.entryList({"*.docx"}, QDir::Files, QDir::Name)) {
+  for (const QString& file : files) {
+    const QString name = QFileInfo(file).fileName();
     QString copy = dir.filePath("in/" + name);
     QDir().mkpath(dir.filePath("in"));
-    ASSERT_TRUE(QFile::copy(corpus.filePath(name), copy));
+    ASSERT_TRUE(QFile::copy(file, copy));
     inputs << copy;
     outputs << dir.filePath("out/" + name);
   }

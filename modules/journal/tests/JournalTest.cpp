@@ -15,7 +15,6 @@
 #include "../JournalForm.h"
 #include "../JournalImpl.h"
 #include "ModalAnswer.h"
-#include "QtTestMain.h"
 
 using namespace common;
 
@@ -257,5 +256,3 @@ TEST_F(Journal, NamesAndServiceInformation) {
 }
 
 }  // namespace
-
-WB_GTEST_QT_MAIN()

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "../LedgerImpl.h"
-#include "QtTestMain.h"
 
 using namespace common;
 
@@ -211,5 +210,3 @@ INSTANTIATE_TEST_SUITE_P(Maps, LedgerMaps,
                                            MapCase{"ClearedOff", 2, 6, ""},
                                            MapCase{"ChineseNoBase", 0, 7, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-WB_GTEST_QT_MAIN()

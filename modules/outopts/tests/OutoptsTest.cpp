@@ -11,7 +11,6 @@
 #include "../ClassifyDirText.h"
 #include "../OutoptsForm.h"
 #include "ModalAnswer.h"
-#include "QtTestMain.h"
 
 using namespace common;
 
@@ -267,5 +266,3 @@ TEST(ClassifyDirText, Values) {
 }
 
 }  // namespace
-
-WB_GTEST_QT_MAIN()

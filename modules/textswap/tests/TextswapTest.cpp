@@ -20,7 +20,6 @@
 #include "../OPForm.h"
 #include "../ProcessList.h"
 #include "ModalAnswer.h"
-#include "QtTestMain.h"
 #include "legacy/WorkFolders.h"
 
 using namespace textswap;
@@ -259,5 +258,3 @@ TEST(Textswap, ServiceGivesTheThreeOperationForms) {
 }
 
 }  // namespace
-
-WB_GTEST_QT_MAIN()

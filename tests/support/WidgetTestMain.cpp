@@ -1,4 +1,5 @@
-// GoogleTest main for widget tests: an offscreen application object for the whole run.
+// main() of the test programs with widgets: one application object for the whole run, offscreen
+// unless QT_QPA_PLATFORM chooses a platform (a developer watching the widgets, say).
 #include <gtest/gtest.h>
 
 #include <QApplication>

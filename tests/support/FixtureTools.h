@@ -1,12 +1,11 @@
 #pragma once
-// Helpers shared by the legacy-format and runner tests: OOXML fixtures through office_fixture.py
-// (python-docx, openpyxl, LibreOffice for .pptx) and small file utilities.
+// Helpers shared by the legacy-format, package and runner tests: OOXML fixtures through
+// office_fixture.py (python-docx, openpyxl, LibreOffice for .pptx) and small file utilities.
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -16,11 +15,9 @@
 #include <ostream>
 #include <vector>
 
-namespace fixture {
+#include "LibreOffice.h"
 
-inline bool HasSoffice() {
-  return !QStandardPaths::findExecutable("soffice").isEmpty();
-}
+namespace fixture {
 
 // Runs office_fixture.py; returns its standard output, or a null string when it failed.
 inline QString RunFixture(const QStringList& args) {
