@@ -1,7 +1,7 @@
 // Long rule lists: rules that cannot find anything in a document are skipped after one scan of
 // its texts, and the result must be that of running every rule one after another, each on what
 // the rules before it left: a find text that only an earlier replacement or deletion makes, one
-// that an earlier rule consumes, case that differs, "ß" against "SS".
+// that an earlier rule consumes, case that differs, "ß" against "SS", number characters.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -19,8 +19,8 @@
 
 namespace {
 
-const QStringList kTexts = {"Alpha gamma", "abXcd",   "Upper case here",
-                            "straße",      "one two", "Mixed"};
+const QStringList kTexts = {"Alpha gamma", "abXcd", "Upper case here", "straße", "one two",
+                            "Mixed",       "x1e3"};
 
 run::TRules Glossary(rules::TRuleKind kind) {
   struct Pair {
@@ -33,6 +33,7 @@ run::TRules Glossary(rules::TRuleKind kind) {
       {"CASE", "Fall"},     {"STRASSE", "road"},      // case; folds to "ss" in Excel only
       {"one tw", "1"},      {"two", "2"},             // consumed by the rule before
       {"mixed", "M", true},                           // case differs: finds nothing
+      {"x1", "+1"},         {"+1e", "k"},             // made by the rule before
   };
   for (int k = 0; k < 8; ++k)
     pairs.push_back({QStringLiteral("术语%1号").arg(k), QStringLiteral("T%1").arg(k)});
@@ -113,6 +114,8 @@ TEST_P(GlossaryRun, OneListGivesWhatTheRulesGiveOneAfterAnother) {
   // Only Excel takes "ß" for "SS"; the screen must not hide that match.
   EXPECT_EQ(text.contains(QStringLiteral("road")), GetParam().kind == rules::TRuleKind::Excel)
       << text.toStdString();
+  // What a replacement of a number's characters made is found too.
+  EXPECT_TRUE(text.contains(QStringLiteral("k3"))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

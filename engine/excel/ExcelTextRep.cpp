@@ -76,10 +76,18 @@ void TExcelTextRep::RestartApp() {
 int TExcelTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
                          QString* /*failure*/) {
   // Without * ? ~ a find text finds exactly itself.
-  run::TRuleScreen screen(rules, [](const run::TRule& rule) {
-    return !rule.find.contains(u'*') && !rule.find.contains(u'?') && !rule.find.contains(u'~');
-  });
   xlsx::TWorkbook& workbook = *book_->Workbook();
+  const bool tables = workbook.HasTables();
+  run::TRuleScreen screen(
+      rules,
+      [](const run::TRule& rule) {
+        return !rule.find.contains(u'*') && !rule.find.contains(u'?') && !rule.find.contains(u'~');
+      },
+      [&](const run::TRule& rule) {
+        // A renamed table column changes references elsewhere, and a text that becomes a number
+        // is shown as the number: then a scan tells what is there.
+        return !tables && !xlsx::TWorkbook::MayMakeNumbers(rule.replacement);
+      });
   const auto scan = [&](run::TTermScreen& s) {
     try {
       workbook.ScanShownTexts(s);
@@ -91,8 +99,10 @@ int TExcelTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
   bool replaced = false;
   for (std::size_t i = 0; i < rules.size(); ++i) {
     // Excel tells only whether a rule changed something: 1 or 0, like the file's count.
+    const std::uint64_t before = workbook.Package().Changes();
     const bool changed =
         screen.MayFind(i, workbook.Package().Changes(), scan) && ApplyRule(rules[i], *book_);
+    screen.Ran({i}, before, workbook.Package().Changes());
     if (ruleCounts) ruleCounts->at(i) = changed ? 1 : 0;
     replaced = replaced || changed;
   }

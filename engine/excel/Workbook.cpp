@@ -792,6 +792,18 @@ std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi:
   return cell;
 }
 
+bool TWorkbook::HasTables() const {
+  for (const std::string& part : package_->Parts())
+    if (part.rfind("xl/tables/", 0) == 0) return true;
+  return false;
+}
+
+bool TWorkbook::MayMakeNumbers(const QString& replacement) {
+  for (QChar c : replacement)
+    if (kNumberChars.find(c.unicode()) == std::u32string_view::npos) return false;
+  return true;
+}
+
 void TWorkbook::ScanShownTexts(run::TTermScreen& screen) {
   const bool numbers = screen.AnyTermWithin(kNumberChars);
   const TFindPattern everything(U"*", false, false);

@@ -60,6 +60,12 @@ class TWorkbook {
   // True when at least one cell changed.
   bool Replace(std::size_t sheet, const TReplaceSpec& spec, const std::optional<TCellPos>& only);
 
+  // Whether the workbook has tables (a replaced header cell renames its column everywhere).
+  bool HasTables() const;
+  // Whether a cell whose text takes in `replacement` may become a number: the replacement is
+  // empty or made only of the characters of a number.
+  static bool MayMakeNumbers(const QString& replacement);
+
   // Feeds what every cell of every worksheet shows to a search (a formula as "=...") to
   // `screen`. Numbers are formatted only when some term could match one.
   void ScanShownTexts(run::TTermScreen& screen);

@@ -34,7 +34,9 @@ void TPPTTextRep::RestartApp() {
 int TPPTTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
                        QString* /*failure*/) {
   // PowerPoint finds text as it is: every rule's find text finds exactly itself.
-  run::TRuleScreen screen(rules, [](const run::TRule&) { return true; });
+  run::TRuleScreen screen(
+      rules, [](const run::TRule&) { return true; },
+      [](const run::TRule& rule) { return !rule.replacement.isEmpty(); });
   ppt::Presentation& model = *present_->Model();
   const auto scan = [&](run::TTermScreen& s) {
     model.ForEachText([&](QStringView text) { s.Scan(text); });
@@ -48,8 +50,10 @@ int TPPTTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
     scope.tables = rule.ppt.tables;
     scope.groups = rule.ppt.groups;
     scope.notes = rule.ppt.notes;
+    const std::uint64_t before = model.Package().Changes();
     const int n = present_->ReplaceAll(rule.find, rule.replacement, rule.matchCase, rule.wholeWords,
                                        false, rule.FindFormat(), rule.ReplaceFormat(), scope);
+    screen.Ran({i}, before, model.Package().Changes());
     if (ruleCounts) ruleCounts->at(i) = n;
     total += n;
   }

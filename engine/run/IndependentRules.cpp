@@ -8,22 +8,23 @@
 namespace run {
 namespace {
 
-struct TFolded {
-  std::u32string text;
-  std::uint64_t chars = 0;  // one bit per character (hashed): no shared bit, no overlap
-};
+using TFolded = TInsertion::TFolded;
+
+TFolded Folded(std::u32string text) {
+  TFolded f;
+  for (char32_t c : text) f.chars |= std::uint64_t{1} << (c * 2654435761u >> 26);
+  f.text = std::move(text);
+  return f;
+}
 
 TFolded Fold(const QString& s) {
-  TFolded f;
+  std::u32string text;
   char32_t buf[kMaxFold];
   for (char32_t c : s.toUcs4()) {
     const int n = FoldChar(c, buf);
-    for (int k = 0; k < n; ++k) {
-      f.text.push_back(buf[k]);
-      f.chars |= std::uint64_t{1} << (buf[k] * 2654435761u >> 26);
-    }
+    text.append(buf, static_cast<std::size_t>(n));
   }
-  return f;
+  return Folded(std::move(text));
 }
 
 // An end of `a` is a beginning of `b`, or `b` lies inside `a`.
@@ -40,15 +41,20 @@ bool Overlap(const TFolded& a, const TFolded& b) {
   return TailMeetsHead(a.text, b.text) || TailMeetsHead(b.text, a.text);
 }
 
-// What a rule puts in: its replacement as written, in capitals and capitalised.
-std::vector<TFolded> Insertions(const QString& replacement) {
-  std::vector<TFolded> out{Fold(replacement), Fold(replacement.toUpper())};
+}  // namespace
+
+TInsertion::TInsertion(const QString& replacement)
+    : forms_{Fold(replacement), Fold(replacement.toUpper())} {
   if (!replacement.isEmpty())
-    out.push_back(Fold(replacement.left(1).toUpper() + replacement.mid(1)));
-  return out;
+    forms_.push_back(Fold(replacement.left(1).toUpper() + replacement.mid(1)));
 }
 
-}  // namespace
+bool TInsertion::MayMeet(const std::u32string& foldedFind) const {
+  const TFolded find = Folded(foldedFind);
+  for (const TFolded& form : forms_)
+    if (Overlap(form, find)) return true;
+  return false;
+}
 
 bool CanOverlap(const QString& a, const QString& b) {
   return Overlap(Fold(a), Fold(b));
@@ -58,7 +64,7 @@ std::vector<std::pair<std::size_t, std::size_t>> IndependentRuns(
     const TRules& rules, const std::function<bool(const TRule&)>& candidate,
     const std::function<bool(const TRule&, const TRule&)>& together) {
   std::vector<std::pair<std::size_t, std::size_t>> runs;
-  std::vector<std::vector<TFolded>> insertions;  // of the current run
+  std::vector<TInsertion> insertions;  // of the current run
   std::size_t begin = 0;
   auto close = [&](std::size_t end) {
     if (end - begin >= 2) runs.emplace_back(begin, end);
@@ -72,15 +78,14 @@ std::vector<std::pair<std::size_t, std::size_t>> IndependentRuns(
       begin = j + 1;
       continue;
     }
-    const TFolded find = Fold(rule.find);
+    const std::u32string find = Fold(rule.find).text;
     bool fits = !insertions.empty() && together(rules[begin], rule);
-    for (std::size_t i = 0; fits && i < insertions.size(); ++i)
-      for (const TFolded& put : insertions[i]) fits = fits && !Overlap(put, find);
+    for (std::size_t i = 0; fits && i < insertions.size(); ++i) fits = !insertions[i].MayMeet(find);
     if (!fits) {
       close(j);
       begin = j;
     }
-    insertions.push_back(Insertions(rule.replacement));
+    insertions.emplace_back(rule.replacement);
   }
   close(rules.size());
   return runs;

@@ -8,7 +8,9 @@
 // joins the text around it); and (2) none of its occurrences touches one of rule i's, which only
 // the text at hand can tell: the engine checks it on the occurrences it found, and runs the rules
 // one after another where it fails. This file decides (1).
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,24 @@ namespace run {
 std::vector<std::pair<std::size_t, std::size_t>> IndependentRuns(
     const TRules& rules, const std::function<bool(const TRule&)>& candidate,
     const std::function<bool(const TRule&, const TRule&)>& together);
+
+// What a rule puts in: its replacement as written, in capitals and capitalised (as a search that
+// ignores case may put it in), folded.
+class TInsertion {
+ public:
+  explicit TInsertion(const QString& replacement);
+  // Whether a find text (folded, see run/CaseFold.h) can find, in some text, something that
+  // overlaps what was put in.
+  bool MayMeet(const std::u32string& foldedFind) const;
+
+  struct TFolded {
+    std::u32string text;
+    std::uint64_t chars = 0;  // one bit per character (hashed): no shared bit, no overlap
+  };
+
+ private:
+  std::vector<TFolded> forms_;
+};
 
 // Whether two texts can overlap in some text (compared case-folded): one holds the other, or an
 // end of one is a beginning of the other.

@@ -1,11 +1,14 @@
 #include "run/RuleScreen.h"
 
+#include "run/IndependentRules.h"
+
 namespace run {
 
-TRuleScreen::TRuleScreen(const TRules& rules, const std::function<bool(const TRule&)>& plain)
-    : termOf_(rules.size(), -1) {
+TRuleScreen::TRuleScreen(const TRules& rules, const TRuleTest& plain, const TRuleTest& predictable)
+    : rules_(rules), termOf_(rules.size(), -1), predictable_(rules.size(), 0) {
   std::vector<QString> terms;
   for (std::size_t i = 0; i < rules.size(); ++i) {
+    predictable_[i] = predictable(rules[i]) ? 1 : 0;
     if (!rules[i].Active() || !plain(rules[i])) continue;
     termOf_[i] = static_cast<int>(terms.size());
     terms.push_back(rules[i].find);
@@ -26,9 +29,28 @@ bool TRuleScreen::MayFind(std::size_t i, std::uint64_t changes, const TScan& sca
       unreadable_ = true;
       return true;
     }
+    mayFind_.resize(screen_->Size());
+    for (std::size_t t = 0; t < mayFind_.size(); ++t) mayFind_[t] = screen_->Found(t) ? 1 : 0;
     scannedAt_ = changes;
   }
-  return screen_->Found(static_cast<std::size_t>(term));
+  return mayFind_[static_cast<std::size_t>(term)] != 0;
+}
+
+void TRuleScreen::Ran(const std::vector<std::size_t>& ran, std::uint64_t before,
+                      std::uint64_t after) {
+  if (before == after || !screen_ || scannedAt_ != before) return;
+  for (std::size_t r : ran)
+    if (!predictable_[r]) return;  // out of date: the next question scans again
+  for (std::size_t r : ran) {
+    const TInsertion put(rules_[r].replacement);
+    for (std::size_t j = r + 1; j < rules_.size(); ++j) {
+      const int term = termOf_[j];
+      if (term >= 0 && !mayFind_[static_cast<std::size_t>(term)] &&
+          put.MayMeet(screen_->FoldedTerm(static_cast<std::size_t>(term))))
+        mayFind_[static_cast<std::size_t>(term)] = 1;
+    }
+  }
+  scannedAt_ = after;
 }
 
 }  // namespace run

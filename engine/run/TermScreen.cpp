@@ -173,6 +173,10 @@ TTermScreen::TTermScreen(const std::vector<QString>& terms) : found_(terms.size(
 
 TTermScreen::~TTermScreen() = default;
 
+const std::u32string& TTermScreen::FoldedTerm(std::size_t term) const {
+  return automaton_->folded[term];
+}
+
 void TTermScreen::Step(char32_t folded, int& state) {
   const TAutomaton& a = *automaton_;
   int next;

@@ -24,6 +24,9 @@ class TTermScreen {
   void Scan(QStringView text);
   void Scan(std::u32string_view text);
   bool Found(std::size_t term) const { return found_[term] != 0; }
+  std::size_t Size() const { return found_.size(); }
+  // A term as the screen compares it (case-folded, see run/CaseFold.h).
+  const std::u32string& FoldedTerm(std::size_t term) const;
   // Forgets what was found.
   void Clear();
   // True when some term is made only of characters of `allowed` (folded).

@@ -117,7 +117,12 @@ int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, 
   doc_->SetSelectionRange(0, 0);
   // A literal find text without ^ codes finds exactly itself.
   run::TRuleScreen screen(
-      rules, [](const run::TRule& rule) { return !rule.wildcards && !rule.find.contains(u'^'); });
+      rules, [](const run::TRule& rule) { return !rule.wildcards && !rule.find.contains(u'^'); },
+      [](const run::TRule& rule) {
+        // Without codes and wildcard groups the replacement goes in as written (or in capitals).
+        return !rule.wildcards && !rule.picture && !rule.replacement.isEmpty() &&
+               !rule.replacement.contains(u'^');
+      });
   const run::TWordScope scope = ScopeOfAll(rules);
   const auto scan = [&](run::TTermScreen& s) { return doc_->ScanTexts(scope, s); };
   const auto& runs = RunsOf(rules);
@@ -129,12 +134,18 @@ int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, 
       std::vector<std::size_t> members;
       for (std::size_t k = nextRun->first; k < nextRun->second; ++k)
         if (screen.MayFind(k, doc_->Changes(), scan)) members.push_back(k);
+      const std::uint64_t before = doc_->Changes();
       ApplyTogether(rules, members, counts);
+      screen.Ran(members, before, doc_->Changes());
       i = nextRun->second;
       ++nextRun;
       continue;
     }
-    if (screen.MayFind(i, doc_->Changes(), scan)) counts[i] = ApplyRule(rules[i], failure);
+    if (screen.MayFind(i, doc_->Changes(), scan)) {
+      const std::uint64_t before = doc_->Changes();
+      counts[i] = ApplyRule(rules[i], failure);
+      screen.Ran({i}, before, doc_->Changes());
+    }
     ++i;
   }
   int count = 0;
