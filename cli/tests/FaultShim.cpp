@@ -6,7 +6,7 @@
 //   WB_FAULT_ERRNO  the error the chosen call returns (default EIO)
 //   WB_FAULT_TOUCH  instead of failing, append a byte to this file and let the call go on
 //                   (another program editing the file at that moment)
-//   WB_FAULT_SIGNAL instead of failing, send this signal number to the own process and let the
+//   WB_FAULT_SIGNAL instead of failing, send this signal number to the calling thread and let the
 //                   call go on (a user pressing Ctrl-C in the middle of that save)
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -61,7 +61,10 @@ bool Chosen(const char* call, const std::string& path, const std::string& other 
     return false;
   }
   if (const char* signal = Env("WB_FAULT_SIGNAL")) {
-    kill(getpid(), std::atoi(signal));
+    // To this thread, so that its handler has run when the call goes on. A signal to the process
+    // goes to its main thread, which a loaded machine may run only after this worker has started
+    // the next file.
+    raise(std::atoi(signal));
     return false;
   }
   const char* code = Env("WB_FAULT_ERRNO");

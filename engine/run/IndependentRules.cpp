@@ -10,9 +10,13 @@ namespace {
 
 using TFolded = TInsertion::TFolded;
 
+std::uint64_t CharBit(char32_t c) {
+  return std::uint64_t{1} << (c * 2654435761u >> 26);
+}
+
 TFolded Folded(std::u32string text) {
   TFolded f;
-  for (char32_t c : text) f.chars |= std::uint64_t{1} << (c * 2654435761u >> 26);
+  for (char32_t c : text) f.chars |= CharBit(c);
   f.text = std::move(text);
   return f;
 }
@@ -50,9 +54,12 @@ TInsertion::TInsertion(const QString& replacement)
 }
 
 bool TInsertion::MayMeet(const std::u32string& foldedFind) const {
-  const TFolded find = Folded(foldedFind);
-  for (const TFolded& form : forms_)
-    if (Overlap(form, find)) return true;
+  std::uint64_t chars = 0;
+  for (char32_t c : foldedFind) chars |= CharBit(c);
+  for (const TFolded& form : forms_) {
+    if (form.text.empty() || foldedFind.empty() || (form.chars & chars) == 0) continue;
+    if (TailMeetsHead(form.text, foldedFind) || TailMeetsHead(foldedFind, form.text)) return true;
+  }
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "word/WordTextRep.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "rules/DocumentKinds.h"
 #include "run/IndependentRules.h"
@@ -82,31 +83,23 @@ bool PlainTextRule(const run::TRule& rule) {
          !HasControlChars(rule.find) && !HasControlChars(rule.replacement);
 }
 
+// What decides the runs of a rule.
+bool SameForRuns(const run::TRule& a, const run::TRule& b) {
+  return a.find == b.find && a.replacement == b.replacement && a.Active() == b.Active() &&
+         PlainTextRule(a) == PlainTextRule(b) && a.matchCase == b.matchCase &&
+         SameScope(a.word, b.word);
+}
+
 // The runs of rules applied together, worked out once per rule list and thread (a batch applies
 // the same list to every file).
 const std::vector<std::pair<std::size_t, std::size_t>>& RunsOf(const run::TRules& rules) {
-  thread_local QStringList key;
+  thread_local run::TRules last;
   thread_local std::vector<std::pair<std::size_t, std::size_t>> runs;
-  QStringList now;
-  now.reserve(static_cast<qsizetype>(rules.size()) * 3);
-  for (const run::TRule& r : rules) {
-    const run::TWordScope& w = r.word;
-    now << r.find << r.replacement
-        << QStringLiteral("%1%2%3%4%5%6%7%8")
-               .arg(r.Active())
-               .arg(PlainTextRule(r))
-               .arg(r.matchCase)
-               .arg(w.body)
-               .arg(w.textBoxes)
-               .arg(w.headersFooters)
-               .arg(w.notes)
-               .arg(w.comments);
-  }
-  if (now != key) {
+  if (!std::equal(rules.begin(), rules.end(), last.begin(), last.end(), SameForRuns)) {
     runs = run::IndependentRuns(rules, PlainTextRule, [](const run::TRule& a, const run::TRule& b) {
       return SameScope(a.word, b.word);
     });
-    key = std::move(now);
+    last = rules;
   }
   return runs;
 }
