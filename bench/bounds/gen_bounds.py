@@ -107,6 +107,14 @@ def case_dir(out, name):
     return d
 
 
+def ppt_case(out, cases, name, body, find, replacement):
+    """A deck of one text box holding `body` and a rule file of one PowerPoint rule."""
+    d = case_dir(out, name)
+    pptx(os.path.join(d, "deck.pptx"), body)
+    rule_file(os.path.join(d, "rules.xml"), [rule("PPT", find, replacement)])
+    cases[name] = (os.path.join(d, "deck.pptx"), len(body.encode()))
+
+
 def generate(out, factor, scale):
     """Returns {case: (input file, inflated XML bytes of the case's grown part)}."""
     cases = {}
@@ -115,10 +123,7 @@ def generate(out, factor, scale):
     n = int(2500 * scale) * factor
     paras = "".join('<a:p><a:r><a:rPr lang="zh-CN"/><a:t>第%d段 公司的文字</a:t></a:r></a:p>' % i
                     for i in range(n))
-    d = case_dir(out, "ppt_paragraphs")
-    pptx(os.path.join(d, "deck.pptx"), paras)
-    rule_file(os.path.join(d, "rules.xml"), [rule("PPT", "公司", "集团")])
-    cases["ppt_paragraphs"] = (os.path.join(d, "deck.pptx"), len(paras.encode()))
+    ppt_case(out, cases, "ppt_paragraphs", paras, "公司", "集团")
 
     # PowerPoint: one paragraph of N runs with an occurrence each, replaced by text ending in a
     # paragraph mark (the paragraph is split N times); and N paragraphs merged into one by a find
@@ -126,16 +131,10 @@ def generate(out, factor, scale):
     n = int(2500 * scale) * factor
     para = "<a:p>%s</a:p>" % "".join(
         '<a:r><a:rPr lang="zh-CN"/><a:t>公司%d </a:t></a:r>' % i for i in range(n))
-    d = case_dir(out, "ppt_paragraph_split")
-    pptx(os.path.join(d, "deck.pptx"), para)
-    rule_file(os.path.join(d, "rules.xml"), [rule("PPT", "公司", "集团&#13;")])
-    cases["ppt_paragraph_split"] = (os.path.join(d, "deck.pptx"), len(para.encode()))
+    ppt_case(out, cases, "ppt_paragraph_split", para, "公司", "集团&#13;")
     paras = "".join('<a:p><a:r><a:rPr lang="zh-CN"/><a:t>第%d段 公司</a:t></a:r></a:p>' % i
                     for i in range(n))
-    d = case_dir(out, "ppt_paragraph_merge")
-    pptx(os.path.join(d, "deck.pptx"), paras)
-    rule_file(os.path.join(d, "rules.xml"), [rule("PPT", "公司&#13;", "集团")])
-    cases["ppt_paragraph_merge"] = (os.path.join(d, "deck.pptx"), len(paras.encode()))
+    ppt_case(out, cases, "ppt_paragraph_merge", paras, "公司&#13;", "集团")
 
     # Word: one long run with an occurrence every 100 characters.
     n = int(2000 * scale) * factor

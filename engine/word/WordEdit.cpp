@@ -11,12 +11,6 @@
 namespace word {
 namespace {
 
-bool HasControlChars(const QString& s) {
-  for (QChar c : s)
-    if (c.unicode() < 0x20) return true;
-  return false;
-}
-
 // The w:r holding a piece's character, or an empty node (paragraph marks, objects outside runs).
 pugi::xml_node RunOf(const TPiece& p) {
   if (p.kind == TPiece::Mark) return {};

@@ -46,6 +46,13 @@ class TFindPattern {
 std::shared_ptr<const TFindPattern> CachedPattern(const QString& findText, bool wildcards,
                                                   bool matchCase);
 
+// Whether `s` holds a character below U+0020 (Word's marks, breaks and objects).
+inline bool HasControlChars(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() < 0x20) return true;
+  return false;
+}
+
 // The text that replaces one occurrence: codes expanded (^p ^t ^l ^m ^n ^^ ^s ^~ ^- ^& ^nnn and,
 // with wildcards, \1..\9), then given the case pattern of the found text when case is not matched.
 QString ExpandReplacement(const QString& replacement, const TFoundMatch& match, bool wildcards,

@@ -228,10 +228,7 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
       failed = true;
       return false;
     });
-    if (n > 0) {
-      package_->MarkChanged(c.part);
-      bodyBoxesValid_ = headerBoxesValid_ = false;
-    }
+    if (n > 0) Edited(c);
     if (c.counted) total += n;
     if (failed) break;
   }
@@ -305,14 +302,17 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
       job.paragraphsBefore += static_cast<int>(seg.paras.size());
       return true;
     });
-    if (n > 0) {
-      package_->MarkChanged(c.part);
-      bodyBoxesValid_ = headerBoxesValid_ = false;
-    }
+    if (n > 0) Edited(c);
     if (c.counted) total += n;
     if (stopped) break;
   }
   return total;
+}
+
+void TWordModel::Edited(const TContainer& c) {
+  package_->MarkChanged(c.part);
+  // A replacement may have moved, split or joined the paragraphs text boxes stand in.
+  bodyBoxesValid_ = headerBoxesValid_ = false;
 }
 
 bool TWordModel::ForEachText(const std::vector<TStory>& stories,

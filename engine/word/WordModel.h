@@ -86,6 +86,8 @@ class TWordModel {
 
   TWordModel() = default;
   std::vector<TContainer> Containers(const TStoryRef& story, QString* error);
+  // Replacements changed `c`: its part is written on save, the text boxes are found again.
+  void Edited(const TContainer& c);
   const std::vector<TTextBox>& BodyBoxes();
   const std::vector<TTextBox>& HeaderBoxes();
   pugi::xml_node PartRoot(const std::string& part);

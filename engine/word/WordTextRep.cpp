@@ -69,18 +69,12 @@ bool SameScope(const run::TWordScope& a, const run::TWordScope& b) {
          a.notes == b.notes && a.comments == b.comments;
 }
 
-bool HasControlChars(const QString& s) {
-  for (QChar c : s)
-    if (c.unicode() < 0x20) return true;
-  return false;
-}
-
 // A rule one pass can apply together with others: its find text finds exactly itself and its
 // replacement is put in as written.
 bool PlainTextRule(const run::TRule& rule) {
   return !rule.wildcards && !rule.picture && !rule.findFormat && !rule.replaceFormat &&
          !rule.find.contains(u'^') && !rule.replacement.contains(u'^') &&
-         !HasControlChars(rule.find) && !HasControlChars(rule.replacement);
+         !word::HasControlChars(rule.find) && !word::HasControlChars(rule.replacement);
 }
 
 // What decides the runs of a rule.
@@ -128,7 +122,7 @@ int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, 
       for (std::size_t k = nextRun->first; k < nextRun->second; ++k)
         if (screen.MayFind(k, doc_->Changes(), scan)) members.push_back(k);
       const std::uint64_t before = doc_->Changes();
-      ApplyTogether(rules, members, counts);
+      ApplyTogether(rules, members, counts, failure);
       screen.Ran(members, before, doc_->Changes());
       i = nextRun->second;
       ++nextRun;
@@ -212,11 +206,10 @@ int TWordTextRep::ApplyRule(const run::TRule& rule, QString* failure) {
 }
 
 void TWordTextRep::ApplyTogether(const run::TRules& rules, const std::vector<std::size_t>& members,
-                                 std::vector<int>& counts) {
+                                 std::vector<int>& counts, QString* failure) {
   if (members.empty()) return;
   if (members.size() == 1) {
-    QString none;
-    counts[members.front()] = ApplyRule(rules[members.front()], &none);
+    counts[members.front()] = ApplyRule(rules[members.front()], failure);
     return;
   }
   std::vector<const run::TRule*> group;

@@ -35,7 +35,7 @@ class TWordTextRep : public run::IDocEngine {  // owns its TWordApp; one instanc
   int ApplyRule(const run::TRule& rule, QString* failure);
   // Rules that one pass applies together (independent plain text rules of one scope).
   void ApplyTogether(const run::TRules& rules, const std::vector<std::size_t>& members,
-                     std::vector<int>& counts);
+                     std::vector<int>& counts, QString* failure);
   // Runs `pass` over every story of `scope` in the order rules search them; the sum.
   int ForEachPass(const run::TWordScope& scope, const std::function<int()>& pass);
 
