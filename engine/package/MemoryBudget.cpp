@@ -41,8 +41,25 @@ std::uint64_t FileMemoryBudget() {
 }
 
 std::uint64_t EstimatedTreeBytes(std::string_view xml) {
-  const auto tags = static_cast<std::uint64_t>(std::count(xml.begin(), xml.end(), '<'));
-  const auto attributes = static_cast<std::uint64_t>(std::count(xml.begin(), xml.end(), '='));
+  // Every part is counted before it is parsed: one pass, in blocks of a fixed length that the
+  // compiler turns into vector compares (a byte at a time, it took half as long as the parse).
+  std::uint64_t tags = 0, attributes = 0;
+  const char* p = xml.data();
+  std::size_t left = xml.size();
+  constexpr std::size_t kBlock = 64;  // fits the block's counts in a byte each
+  for (; left >= kBlock; p += kBlock, left -= kBlock) {
+    unsigned char blockTags = 0, blockAttributes = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      blockTags += p[i] == '<';
+      blockAttributes += p[i] == '=';
+    }
+    tags += blockTags;
+    attributes += blockAttributes;
+  }
+  for (; left > 0; ++p, --left) {
+    tags += *p == '<';
+    attributes += *p == '=';
+  }
   return xml.size() + tags * kNodeBytes + attributes * kAttributeBytes;
 }
 

@@ -29,7 +29,8 @@ template <class Box>
 void CollectBoxes(pugi::xml_node n, const std::string& part, std::vector<Box>& out) {
   for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
-    if (Is(c, "mc:AlternateContent")) {
+    const char* name = c.name();
+    if (NameIs(name, "mc:AlternateContent")) {
       std::vector<pugi::xml_node> choice, fallback;
       CollectBoxNodes(c.child("mc:Choice"), choice);
       CollectBoxNodes(c.child("mc:Fallback"), fallback);
@@ -40,7 +41,7 @@ void CollectBoxes(pugi::xml_node n, const std::string& part, std::vector<Box>& o
         if (i < other.size()) box.copies.push_back(other[i]);
         out.push_back(std::move(box));
       }
-    } else if (Is(c, "w:txbxContent")) {
+    } else if (NameIs(name, "w:txbxContent")) {
       out.push_back(Box{part, c, {}});
       CollectBoxes(c, part, out);
     } else {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "package/Utf16Length.h"
+#include "package/Utf8Append.h"
 #include "word/WordFind.h"
 #include "word/WordXml.h"
 
@@ -32,15 +33,16 @@ class TBuilder {
   void Blocks(pugi::xml_node container) {
     for (pugi::xml_node n = container.first_child(); n && !stopped_; n = n.next_sibling()) {
       if (n.type() != pugi::node_element) continue;
-      if (Is(n, "w:p")) {
+      const char* name = n.name();
+      if (NameIs(name, "w:p")) {
         Paragraph(n);
-      } else if (Is(n, "w:tbl")) {
+      } else if (NameIs(name, "w:tbl")) {
         Close();
         Cells(n);
         Close();
-      } else if (Is(n, "w:sdt")) {
+      } else if (NameIs(name, "w:sdt")) {
         Blocks(n.child("w:sdtContent"));
-      } else if (Is(n, "w:customXml") || Is(n, "w:ins") || Is(n, "w:moveTo")) {
+      } else if (NameIs(name, "w:customXml") || NameIs(name, "w:ins") || NameIs(name, "w:moveTo")) {
         Blocks(n);
       }
     }
@@ -65,11 +67,13 @@ class TBuilder {
  private:
   void Cells(pugi::xml_node n) {
     for (pugi::xml_node c = n.first_child(); c && !stopped_; c = c.next_sibling()) {
-      if (Is(c, "w:tc")) {
+      const char* name = c.name();
+      if (NameIs(name, "w:tc")) {
         Close();
         Blocks(c);
         Close();
-      } else if (Is(c, "w:tr") || Is(c, "w:sdt") || Is(c, "w:sdtContent") || Is(c, "w:customXml")) {
+      } else if (NameIs(name, "w:tr") || NameIs(name, "w:sdt") || NameIs(name, "w:sdtContent") ||
+                 NameIs(name, "w:customXml")) {
         Cells(c);
       }
     }
@@ -90,9 +94,10 @@ class TBuilder {
       para_ = static_cast<int>(cur_.paras.size());
       cur_.paras.push_back(p);
     }
-    Inline(p);
+    pugi::xml_node pPr;
+    Inline(p, &pPr);
     // A paragraph that carries a section break ends a section: its mark is not a plain ^p.
-    bool sectionEnd = p.child("w:pPr").child("w:sectPr");
+    bool sectionEnd = pPr.child("w:sectPr");
     Add(TPiece::Mark, p, sectionEnd ? kStoryEnd : kParaMark);
   }
 
@@ -100,25 +105,28 @@ class TBuilder {
     return std::find(fields_.begin(), fields_.end(), true) != fields_.end();
   }
 
-  void Inline(pugi::xml_node parent) {
+  // The content of a paragraph or of an element inside one; for the paragraph itself `pPr` gets
+  // its first w:pPr, met on the way.
+  void Inline(pugi::xml_node parent, pugi::xml_node* pPr = nullptr) {
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
       const char* name = n.name();
       if (name[0] != 'w' || name[1] != ':') {
-        if (Is(n, "mc:AlternateContent")) Add(TPiece::Special, n, kObjectChar);
+        if (NameIs(name, "mc:AlternateContent")) Add(TPiece::Special, n, kObjectChar);
         continue;
       }
       name += 2;
-      if (std::strcmp(name, "r") == 0) {
+      if (NameIs(name, "r")) {
         Run(n);
-      } else if (std::strcmp(name, "hyperlink") == 0 || std::strcmp(name, "smartTag") == 0 ||
-                 std::strcmp(name, "ins") == 0 || std::strcmp(name, "moveTo") == 0 ||
-                 std::strcmp(name, "customXml") == 0 || std::strcmp(name, "fldSimple") == 0 ||
-                 std::strcmp(name, "dir") == 0 || std::strcmp(name, "bdo") == 0) {
+      } else if (NameIs(name, "hyperlink") || NameIs(name, "smartTag") || NameIs(name, "ins") ||
+                 NameIs(name, "moveTo") || NameIs(name, "customXml") || NameIs(name, "fldSimple") ||
+                 NameIs(name, "dir") || NameIs(name, "bdo")) {
         Inline(n);
-      } else if (std::strcmp(name, "sdt") == 0) {
+      } else if (NameIs(name, "sdt")) {
         Inline(n.child("w:sdtContent"));
-      } else if (std::strcmp(name, "ruby") == 0) {
+      } else if (NameIs(name, "ruby")) {
         Inline(n.child("w:rubyBase"));
+      } else if (pPr && !*pPr && NameIs(name, "pPr")) {
+        *pPr = n;
       }
     }
   }
@@ -126,7 +134,7 @@ class TBuilder {
   void Run(pugi::xml_node r) {
     for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
       const char* name = c.name();
-      if (Is(c, "w:fldChar")) {
+      if (NameIs(name, "w:fldChar")) {
         const char* type = c.attribute("w:fldCharType").value();
         if (std::strcmp(type, "begin") == 0)
           fields_.push_back(true);
@@ -137,7 +145,7 @@ class TBuilder {
         continue;
       }
       if (InFieldCode()) continue;
-      if (Is(c, "w:t")) {
+      if (NameIs(name, "w:t")) {
         if (count_) {
           if (const int n = pkg::Utf16Length(c.text().get()); n > 0) {
             ++counted_.pieces;
@@ -145,30 +153,31 @@ class TBuilder {
           }
           continue;
         }
-        QString t = NodeText(c);
-        if (t.isEmpty()) continue;
-        cur_.pieces.push_back({TPiece::Text, static_cast<int>(cur_.text.size()),
-                               static_cast<int>(t.size()), para_, c});
-        cur_.text += t;
-      } else if (Is(c, "w:tab") || Is(c, "w:ptab")) {
+        // Decoded straight into the segment's text (as NodeText would decode it).
+        const qsizetype start = cur_.text.size();
+        pkg::AppendUtf8(cur_.text, c.text().get());
+        const qsizetype length = cur_.text.size() - start;
+        if (length == 0) continue;
+        cur_.pieces.push_back(
+            {TPiece::Text, static_cast<int>(start), static_cast<int>(length), para_, c});
+      } else if (NameIs(name, "w:tab") || NameIs(name, "w:ptab")) {
         Add(TPiece::Special, c, u'\t');
-      } else if (Is(c, "w:br")) {
+      } else if (NameIs(name, "w:br")) {
         const char* type = c.attribute("w:type").value();
         QChar ch = std::strcmp(type, "page") == 0     ? QChar(u'\f')
                    : std::strcmp(type, "column") == 0 ? QChar(0x0E)
                                                       : QChar(u'\v');
         Add(TPiece::Special, c, ch);
-      } else if (Is(c, "w:cr")) {
+      } else if (NameIs(name, "w:cr")) {
         Add(TPiece::Special, c, u'\v');
-      } else if (Is(c, "w:noBreakHyphen")) {
+      } else if (NameIs(name, "w:noBreakHyphen")) {
         Add(TPiece::Special, c, QChar(0x1E));
-      } else if (Is(c, "w:softHyphen")) {
+      } else if (NameIs(name, "w:softHyphen")) {
         Add(TPiece::Special, c, QChar(0x1F));
-      } else if (Is(c, "w:drawing") || Is(c, "w:pict") || Is(c, "w:object") || Is(c, "w:sym") ||
-                 Is(c, "mc:AlternateContent")) {
+      } else if (NameIs(name, "w:drawing") || NameIs(name, "w:pict") || NameIs(name, "w:object") ||
+                 NameIs(name, "w:sym") || NameIs(name, "mc:AlternateContent")) {
         Add(TPiece::Special, c, kObjectChar);
       }
-      (void)name;
     }
   }
 

@@ -83,4 +83,18 @@ TEST(MemoryBudget, DefaultIsAShareOfAQuarterOfPhysicalMemory) {
   EXPECT_EQ(pkg::EstimatedTreeBytes(dense), dense.size() + 4 * 64 + 2 * 40);
 }
 
+TEST(MemoryBudget, TheEstimateCountsEveryTagAndAttributeOfALongText) {
+  // Long texts are counted in blocks: lengths on and off a block's end, blocks of nothing else.
+  const std::string dense = "<a><b x=\"1\"/><b x=\"2\"/></a>";  // 4 tags, 2 attributes
+  for (int copies : {2, 3, 10, 41}) {
+    std::string xml;
+    for (int i = 0; i < copies; ++i) xml += dense;
+    EXPECT_EQ(pkg::EstimatedTreeBytes(xml), xml.size() + copies * (4 * 64 + 2 * 40)) << copies;
+  }
+  for (std::size_t n : {64u, 128u, 300u}) {
+    EXPECT_EQ(pkg::EstimatedTreeBytes(std::string(n, '<')), n + n * 64) << n;
+    EXPECT_EQ(pkg::EstimatedTreeBytes(std::string(n, '=')), n + n * 40) << n;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// A part's UTF-8 text appended to a QString in place: the engines build a story's text from tens
+// of thousands of small elements, and a temporary string for each cost more than the decoding.
+#include <QString>
+
+namespace pkg {
+
+// Appends `utf8` (NUL-terminated) to `out` exactly as `out += QString::fromUtf8(utf8)` would.
+// Well-formed text that fits in the room `out` has reserved is decoded straight into it;
+// anything else (a malformed sequence, too little room, a leading byte-order mark, which
+// fromUtf8 drops) goes through QString::fromUtf8.
+void AppendUtf8(QString& out, const char* utf8);
+
+}  // namespace pkg

@@ -1,0 +1,112 @@
+// UTF-8 text appended to a QString in place gives what QString::fromUtf8 gives, for every
+// character and for malformed text, and decodes in place only into room of its own.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+
+#include "package/Utf8Append.h"
+
+namespace {
+
+// The UTF-8 form of a Unicode scalar value.
+std::string Utf8Of(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | c >> 6);
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | c >> 12);
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | c >> 18);
+    s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// Appends `utf8` after a head, into a string with room for what fromUtf8 gives and into one with
+// room for every byte (each decoded its own way); expects fromUtf8's text and, for well-formed
+// text, no new allocation.
+void ExpectAsFromUtf8(const std::string& utf8, bool inPlace) {
+  const QString expected = QString::fromUtf8(utf8.c_str());
+  for (qsizetype room : {expected.size(), static_cast<qsizetype>(utf8.size())}) {
+    QString out = QStringLiteral("前文");
+    out.reserve(out.size() + room);
+    const QChar* before = out.constData();
+    pkg::AppendUtf8(out, utf8.c_str());
+    EXPECT_EQ(out, QStringLiteral("前文") + expected) << utf8 << " room " << room;
+    if (inPlace) {
+      EXPECT_EQ(out.constData(), before) << utf8 << " room " << room;
+    }
+  }
+}
+
+TEST(Utf8Append, EveryCharacterDecodesAsFromUtf8InPlace) {
+  // Every scalar value (no surrogates), a block at a time. A byte-order mark is dropped by
+  // fromUtf8 where it begins the text, and kept elsewhere.
+  std::string block;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    block += Utf8Of(c);
+    if (block.size() > 4096 || c == 0x10FFFF) {
+      ExpectAsFromUtf8(block, true);
+      block.clear();
+    }
+  }
+  const std::string bom = "\xEF\xBB\xBF";
+  ExpectAsFromUtf8(bom + "text", false);
+  ExpectAsFromUtf8(bom, false);
+  ExpectAsFromUtf8("text" + bom, true);
+  ExpectAsFromUtf8("", true);
+}
+
+TEST(Utf8Append, MalformedTextIsReplacedAsByFromUtf8) {
+  const char* const cases[] = {
+      "\x80",  // a lone continuation byte
+      "a\xBF"
+      "b",                 //
+      "\xC0\xAF",          // overlong forms
+      "\xC1\xBF",          //
+      "\xE0\x80\xAF",      //
+      "\xF0\x8F\xBF\xBF",  //
+      "\xED\xA0\x80",      // a surrogate
+      "\xED\xBF\xBF",      //
+      "\xF4\x90\x80\x80",  // beyond U+10FFFF
+      "\xF5\x80\x80\x80",  //
+      "\xFF"
+      "x",         // bytes never used
+      "\xE4\xB8",  // a sequence cut short at the end
+      "\xE4\xB8"
+      "a\xE4\xB8\xAD",  // and before more text
+      "\xF0\x9F\x98",   //
+      "\xC3",           //
+  };
+  for (const char* utf8 : cases) ExpectAsFromUtf8(utf8, false);
+}
+
+TEST(Utf8Append, TextWithoutRoomOrSharedIsAppendedAsByFromUtf8) {
+  const std::string utf8 = "中文 and more";
+  QString small(1, u'x');
+  small.squeeze();  // no room after the text
+  pkg::AppendUtf8(small, utf8.c_str());
+  EXPECT_EQ(small, QStringLiteral("x") + QString::fromUtf8(utf8.c_str()));
+
+  QString shared = QStringLiteral("前文");
+  shared.reserve(100);
+  const QString copy = shared;  // shares the buffer: writing in place would change it
+  pkg::AppendUtf8(shared, utf8.c_str());
+  EXPECT_EQ(shared, QStringLiteral("前文") + QString::fromUtf8(utf8.c_str()));
+  EXPECT_EQ(copy, QStringLiteral("前文"));
+
+  QString null;
+  pkg::AppendUtf8(null, utf8.c_str());
+  EXPECT_EQ(null, QString::fromUtf8(utf8.c_str()));
+}
+
+}  // namespace
