@@ -17,32 +17,18 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata |
                                    pugi::parse_embed_pcdata | pugi::parse_declaration |
                                    pugi::parse_doctype;
 
-bool WithinDepth(const pugi::xml_node& root) {
-  // Iterative walk: hostile nesting must not exhaust the stack of later recursive readers either.
-  // It follows the tree's own links, so a part of many siblings needs no list of them.
-  unsigned depth = 0;
-  pugi::xml_node node = root;
-  for (;;) {
-    pugi::xml_node child = node.first_child();
-    while (child && child.type() != pugi::node_element) child = child.next_sibling();
-    if (child) {
-      if (++depth > kMaxXmlDepth) return false;
-      node = child;
-      continue;
+// Whether no element lies deeper than kMaxXmlDepth below the document: hostile nesting must not
+// exhaust the stack of later recursive readers. Every part read is checked, so the walk is
+// pugixml's own, one call per node (following the tree's links from here took several); it
+// stops at the first element too deep.
+bool WithinDepth(pugi::xml_document& doc) {
+  struct TDepthCheck : pugi::xml_tree_walker {
+    // depth() counts the node's ancestors below the document, which are all elements.
+    bool for_each(pugi::xml_node& node) override {
+      return static_cast<unsigned>(depth()) < kMaxXmlDepth || node.type() != pugi::node_element;
     }
-    // No element below: on to the next element sibling of this node or of an ancestor.
-    for (;;) {
-      if (node == root) return true;
-      pugi::xml_node next = node.next_sibling();
-      while (next && next.type() != pugi::node_element) next = next.next_sibling();
-      if (next) {
-        node = next;
-        break;
-      }
-      node = node.parent();
-      --depth;
-    }
-  }
+  } check;
+  return doc.traverse(check);
 }
 
 // The 1-based line of a byte offset, for messages.

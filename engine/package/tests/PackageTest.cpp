@@ -150,6 +150,34 @@ TEST_F(PackageTest, RefusesHostileOrBrokenPackages) {
   }
 }
 
+TEST(PackageXmlTest, ElementsNestedUpToTheLimitAreReadAndDeeperOnesRefused) {
+  const auto nest = [](int depth, const std::string& inner) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<a>";
+    xml += inner;
+    for (int i = 0; i < depth; ++i) xml += "</a>";
+    return xml;
+  };
+  const int limit = static_cast<int>(pkg::kMaxXmlDepth);
+  const struct {
+    const char* name;
+    std::string xml;
+    bool read;
+  } cases[] = {
+      {"at the limit, with text in the deepest", nest(limit, "<![CDATA[text]]>"), true},
+      {"one deeper", nest(limit + 1, ""), false},
+      {"at the limit in two branches", "<r>" + nest(limit - 1, "") + nest(limit - 1, "") + "</r>",
+       true},
+      {"too deep in a later branch", "<r>" + nest(limit - 1, "") + nest(limit, "") + "</r>", false},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    QString error;
+    EXPECT_EQ(pkg::ParseXml(doc, c.xml, &error), c.read) << c.name;
+    EXPECT_EQ(error.contains(QStringLiteral("嵌套过深")), !c.read) << c.name;
+  }
+}
+
 TEST_F(PackageTest, RefusesZipBombs) {
   auto entries = MinimalDocx();
   entries.emplace_back("word/bomb.xml", std::string(200u << 20, ' '));  // 200 MB of blanks
