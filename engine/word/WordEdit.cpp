@@ -77,6 +77,14 @@ pugi::xml_node NewRunLike(pugi::xml_node parent, pugi::xml_node before, pugi::xm
   return r;
 }
 
+// Whether `n` is or holds a text box (a w:txbxContent).
+bool HoldsTextBox(pugi::xml_node n) {
+  if (Is(n, "w:txbxContent")) return true;
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (HoldsTextBox(c)) return true;
+  return false;
+}
+
 bool IsEmptyRun(pugi::xml_node r) {
   for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element && !Is(c, "w:rPr")) return false;
@@ -88,6 +96,9 @@ class TApplier {
   TApplier(TSegment& seg, const TReplaceJob& job) : seg_(seg), job_(job) {}
   // Writes the edited texts into the document; call once after the last Apply.
   void Finish() { texts_.Flush(); }
+  // Whether the edits did more than rewrite texts and remove the w:t and w:r elements they
+  // emptied, none holding a text box: text boxes may have moved, gone or been copied.
+  bool Reshaped() const { return reshaped_; }
 
   // Replaces [s, e); occurrences come from the last to the first.
   bool Apply(int s, int e, const QString& repl, QString* error) {
@@ -123,6 +134,7 @@ class TApplier {
     }
 
     // The new run stands where the first character was and takes its formatting.
+    reshaped_ = true;
     pugi::xml_node marker;
     if (first.kind == TPiece::Mark) {
       pugi::xml_node p = first.node;
@@ -176,7 +188,12 @@ class TApplier {
   void RemoveIfEmpty(pugi::xml_node t) {
     if (!texts_.IsEmpty(t)) return;
     texts_.Forget(t);
-    t.parent().remove_child(t);
+    Remove(t);
+  }
+
+  void Remove(pugi::xml_node n) {
+    if (HoldsTextBox(n)) reshaped_ = true;
+    n.parent().remove_child(n);
   }
 
   void Delete(const TPiece& p, int s, int e) {
@@ -188,6 +205,7 @@ class TApplier {
         break;
       }
       case TPiece::Special:
+        reshaped_ = true;
         p.node.parent().remove_child(p.node);
         break;
       case TPiece::Mark: {
@@ -196,6 +214,7 @@ class TApplier {
         // hold everything joined after it: this paragraph's content moves to its front and it
         // takes this paragraph's properties, rather than moving all of that content once more.
         if (static_cast<std::size_t>(p.para + 1) >= seg_.paras.size()) break;
+        reshaped_ = true;
         const pugi::xml_node cur = p.node;
         pugi::xml_node next = seg_.paras[p.para + 1];
         pugi::xml_node front = next.first_child();
@@ -273,18 +292,19 @@ class TApplier {
     return true;
   }
 
-  static void Cleanup(std::vector<pugi::xml_node>& runs) {
+  void Cleanup(std::vector<pugi::xml_node>& runs) {
     std::sort(runs.begin(), runs.end(), [](pugi::xml_node a, pugi::xml_node b) {
       return a.internal_object() < b.internal_object();
     });
     runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
     for (pugi::xml_node r : runs)
-      if (IsEmptyRun(r)) r.parent().remove_child(r);
+      if (IsEmptyRun(r)) Remove(r);
   }
 
   TSegment& seg_;
   const TReplaceJob& job_;
   TNodeTexts texts_;
+  bool reshaped_ = false;
 };
 
 }  // namespace
@@ -320,7 +340,7 @@ bool FindInSegment(const TSegment& seg, const TReplaceJob& job, int rule,
 }
 
 int ApplyInSegment(TSegment& seg, const TReplaceJob& job, const std::vector<TOccurrence>& matches,
-                   QString* error) {
+                   QString* error, bool& reshaped) {
   const int len = static_cast<int>(seg.text.size());
   // Taken before the edits change the segment's text.
   std::vector<run::TMatch> notes;
@@ -344,6 +364,7 @@ int ApplyInSegment(TSegment& seg, const TReplaceJob& job, const std::vector<TOcc
     ++count;
   }
   applier.Finish();
+  if (applier.Reshaped()) reshaped = true;
   // The edits run last to first: the `count` applied are the last ones.
   if (!notes.empty())
     for (std::size_t i = notes.size() - static_cast<std::size_t>(count); i < notes.size(); ++i)
@@ -351,10 +372,10 @@ int ApplyInSegment(TSegment& seg, const TReplaceJob& job, const std::vector<TOcc
   return count;
 }
 
-int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error) {
+int ReplaceInSegment(TSegment& seg, const TReplaceJob& job, QString* error, bool& reshaped) {
   std::vector<TOccurrence> matches;
   if (!FindInSegment(seg, job, 0, matches, error)) return 0;
-  return ApplyInSegment(seg, job, matches, error);
+  return ApplyInSegment(seg, job, matches, error, reshaped);
 }
 
 }  // namespace word

@@ -44,12 +44,15 @@ bool FindInSegment(const TSegment& segment, const TReplaceJob& job, int rule,
 // Replaces `occurrences` (in text order, none overlapping) in `segment`; the number replaced,
 // which are the last ones: the edits run from the last occurrence, and on an error (an object
 // that cannot be inserted) they stop and set `error`. `job` gives the formats and objects.
+// `reshaped` is set (never cleared) when the edits did more than rewrite texts and remove the
+// w:t and w:r elements they emptied, none holding a text box: only then may text boxes have
+// moved, gone or been copied.
 int ApplyInSegment(TSegment& segment, const TReplaceJob& job,
-                   const std::vector<TOccurrence>& occurrences, QString* error);
+                   const std::vector<TOccurrence>& occurrences, QString* error, bool& reshaped);
 
 // Replaces every occurrence in `segment`; the number replaced. On an error (an object that cannot
 // be inserted) it stops and sets `error`; what was replaced before stays counted. When the step
-// budget runs out, nothing of the segment is changed and `error` says so.
-int ReplaceInSegment(TSegment& segment, const TReplaceJob& job, QString* error);
+// budget runs out, nothing of the segment is changed and `error` says so. `reshaped` as above.
+int ReplaceInSegment(TSegment& segment, const TReplaceJob& job, QString* error, bool& reshaped);
 
 }  // namespace word

@@ -220,16 +220,17 @@ int TWordModel::Replace(const TStoryRef& story, const TFindPattern& pattern, con
     }
     if (c.counted) job.notePart = QString::fromStdString(c.part);
     int n = 0;
+    bool reshaped = false;
     ForEachSegment(c.node, [&](TSegment& seg) {
       QString segError;
-      n += ReplaceInSegment(seg, job, &segError);
+      n += ReplaceInSegment(seg, job, &segError, reshaped);
       job.paragraphsBefore += static_cast<int>(seg.paras.size());
       if (segError.isEmpty()) return true;
       if (error) *error = segError;
       failed = true;
       return false;
     });
-    if (n > 0) Edited(c);
+    if (n > 0) Edited(c, reshaped);
     if (c.counted) total += n;
     if (failed) break;
   }
@@ -279,7 +280,7 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
     job.budget = &budget;
     if (c.counted) job.notePart = QString::fromStdString(c.part);
     int n = 0;
-    bool stopped = false;
+    bool stopped = false, reshaped = false;
     ForEachSegment(c.node, [&](TSegment& seg) {
       screen.Clear();
       screen.Scan(seg.text);
@@ -294,7 +295,7 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
         ChooseAfter(candidates, chosen);
       }
       if (!chosen.empty()) {
-        const int applied = ApplyInSegment(seg, job, chosen, error);
+        const int applied = ApplyInSegment(seg, job, chosen, error, reshaped);
         for (std::size_t m = chosen.size() - static_cast<std::size_t>(applied); m < chosen.size();
              ++m)
           if (c.counted) ++counts[static_cast<std::size_t>(chosen[m].rule)];
@@ -303,17 +304,19 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
       job.paragraphsBefore += static_cast<int>(seg.paras.size());
       return true;
     });
-    if (n > 0) Edited(c);
+    if (n > 0) Edited(c, reshaped);
     if (c.counted) total += n;
     if (stopped) break;
   }
   return total;
 }
 
-void TWordModel::Edited(const TContainer& c) {
+void TWordModel::Edited(const TContainer& c, bool reshaped) {
   package_->MarkChanged(c.part);
-  // A replacement may have moved, split or joined the paragraphs text boxes stand in.
-  bodyBoxesValid_ = headerBoxesValid_ = false;
+  // Edits that only rewrote texts leave every text box where it was, and the boxes are not
+  // looked for again (a walk over the whole part, after every pass that replaced something).
+  // Any other edit may have moved, split or joined the paragraphs text boxes stand in.
+  if (reshaped) bodyBoxesValid_ = headerBoxesValid_ = false;
 }
 
 bool TWordModel::ForEachText(const std::vector<TStory>& stories,

@@ -86,8 +86,9 @@ class TWordModel {
 
   TWordModel() = default;
   std::vector<TContainer> Containers(const TStoryRef& story, QString* error);
-  // Replacements changed `c`: its part is written on save, the text boxes are found again.
-  void Edited(const TContainer& c);
+  // Replacements changed `c`: its part is written on save; the text boxes are found again when
+  // the edits were `reshaped` (WordEdit.h).
+  void Edited(const TContainer& c, bool reshaped);
   const std::vector<TTextBox>& BodyBoxes();
   const std::vector<TTextBox>& HeaderBoxes();
   pugi::xml_node PartRoot(const std::string& part);

@@ -76,6 +76,43 @@ TEST_F(WordOPTest, ShapeBoundsAndViews) {
   EXPECT_THROW(doc->HeaderShapeItem(1), TWordError);
 }
 
+TEST_F(WordOPTest, ShapesAreLookedForAgainOnlyAfterEditsThatMayMoveThem) {
+  const auto box = [](const std::string& text) {
+    return "<w:pict><v:shape><v:textbox><w:txbxContent>" + P(text) +
+           "</w:txbxContent></v:textbox></v:shape></w:pict>";
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    const char* find;
+    const char* repl;
+    int shapesAfter;
+  } cases[] = {
+      {"texts rewritten", P("公司") + "<w:p><w:r>" + box("框") + "</w:r></w:p>", "公司", "集团", 1},
+      {"an object deleted", "<w:p><w:r><w:t>甲</w:t></w:r><w:r>" + box("框") + "</w:r></w:p>",
+       "甲^g", "乙", 0},
+      // Malformed, but a text box all the same: it goes with the run the edit empties.
+      {"an emptied run holding one",
+       "<w:p><w:r><w:rPr><w:txbxContent>" + P("框") +
+           "</w:txbxContent></w:rPr><w:t>甲</w:t></w:r>" + "<w:r><w:t>乙</w:t></w:r></w:p>",
+       "甲", "", 0},
+  };
+  for (const auto& c : cases) {
+    TWordApp app;
+    auto doc = app.Open(Doc(QString::fromUtf8(c.name) + ".docx", c.body), false);
+    ASSERT_TRUE(doc) << c.name;
+    ASSERT_EQ(doc->ShapeCount(), 1) << c.name;
+    EXPECT_EQ(doc->ReplaceText(QString::fromUtf8(c.find), QString::fromUtf8(c.repl), nullptr,
+                               nullptr, false, false),
+              1)
+        << c.name;
+    EXPECT_EQ(doc->ShapeCount(), c.shapesAfter) << c.name;
+    if (c.shapesAfter == 0) continue;
+    doc->GetWordShape(0)->Select();
+    EXPECT_EQ(doc->ReplaceText("框", "盒", nullptr, nullptr, false, false), 1) << c.name;
+  }
+}
+
 TEST_F(WordOPTest, SaveAsOwnPathAndUnreplaceableTarget) {
   const QString path = Doc("own.docx");
   TWordApp app;
