@@ -24,30 +24,46 @@ void CollectBoxNodes(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
   }
 }
 
-// Text boxes under `n` in document order; the two copies of an alternate content are one box.
+// The text boxes of an alternate content: both copies of one box are one box.
+template <class Box>
+void AddAlternateBoxes(pugi::xml_node alternate, const std::string& part, std::vector<Box>& out) {
+  std::vector<pugi::xml_node> choice, fallback;
+  CollectBoxNodes(alternate.child("mc:Choice"), choice);
+  CollectBoxNodes(alternate.child("mc:Fallback"), fallback);
+  std::vector<pugi::xml_node>& main = choice.empty() ? fallback : choice;
+  std::vector<pugi::xml_node>& other = choice.empty() ? choice : fallback;
+  for (std::size_t i = 0; i < main.size(); ++i) {
+    Box box{part, main[i], {}};
+    if (i < other.size()) box.copies.push_back(other[i]);
+    out.push_back(std::move(box));
+  }
+}
+
+// Text boxes under `n` in document order. The whole part is walked, with pugixml's own walk: one
+// call per node where following the tree's links from here took several.
 template <class Box>
 void CollectBoxes(pugi::xml_node n, const std::string& part, std::vector<Box>& out) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    const char* name = c.name();
-    if (NameIs(name, "mc:AlternateContent")) {
-      std::vector<pugi::xml_node> choice, fallback;
-      CollectBoxNodes(c.child("mc:Choice"), choice);
-      CollectBoxNodes(c.child("mc:Fallback"), fallback);
-      std::vector<pugi::xml_node>& main = choice.empty() ? fallback : choice;
-      std::vector<pugi::xml_node>& other = choice.empty() ? choice : fallback;
-      for (std::size_t i = 0; i < main.size(); ++i) {
-        Box box{part, main[i], {}};
-        if (i < other.size()) box.copies.push_back(other[i]);
-        out.push_back(std::move(box));
+  struct TWalker : pugi::xml_tree_walker {
+    TWalker(const std::string& part, std::vector<Box>& out) : part(part), out(out) {}
+    bool for_each(pugi::xml_node& c) override {
+      if (alternateDepth >= 0) {
+        if (depth() > alternateDepth) return true;  // inside an alternate content already taken
+        alternateDepth = -1;
       }
-    } else if (NameIs(name, "w:txbxContent")) {
-      out.push_back(Box{part, c, {}});
-      CollectBoxes(c, part, out);
-    } else {
-      CollectBoxes(c, part, out);
+      const char* name = c.name();
+      if (NameIs(name, "mc:AlternateContent") && c.type() == pugi::node_element) {
+        AddAlternateBoxes(c, part, out);
+        alternateDepth = depth();
+      } else if (NameIs(name, "w:txbxContent") && c.type() == pugi::node_element) {
+        out.push_back(Box{part, c, {}});  // and on into the boxes it holds
+      }
+      return true;
     }
-  }
+    const std::string& part;
+    std::vector<Box>& out;
+    int alternateDepth = -1;  // of the alternate content being passed over
+  } walker(part, out);
+  n.traverse(walker);
 }
 
 std::string RelativeTarget(const std::string& source, const std::string& part) {

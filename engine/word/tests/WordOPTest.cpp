@@ -76,6 +76,33 @@ TEST_F(WordOPTest, ShapeBoundsAndViews) {
   EXPECT_THROW(doc->HeaderShapeItem(1), TWordError);
 }
 
+TEST_F(WordOPTest, ShapesComeInDocumentOrderWithAlternateCopiesAsOne) {
+  // A box of `text`, then whatever `more` the box's paragraph holds after it.
+  const auto box = [](const std::string& text, const std::string& more = "") {
+    return "<w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>" + text + "</w:t></w:r>" +
+           more + "</w:p></w:txbxContent></v:textbox></v:shape></w:pict>";
+  };
+  const std::string nested = box("甲", "<w:r>" + box("乙") + "</w:r>");
+  const std::string body = P("正文") + "<w:p><w:r><mc:AlternateContent><mc:Choice>" + nested +
+                           "</mc:Choice><mc:Fallback>" + nested +
+                           "</mc:Fallback></mc:AlternateContent></w:r><w:r>" + box("丙") +
+                           "</w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r>" + box("丁") +
+                           "</w:r></w:p></w:tc></w:tr></w:tbl>";
+  const QStringList order = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+                             QStringLiteral("丁")};
+  TWordApp app;
+  auto doc = app.Open(Doc("order.docx", body), false);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->ShapeCount(), order.size());
+  for (int i = 0; i < order.size(); ++i) {
+    doc->GetWordShape(i)->Select();
+    for (const QString& text : order)
+      EXPECT_EQ(doc->ReplaceText(text, text, nullptr, nullptr, false, false),
+                text == order[i] ? 1 : 0)
+          << "shape " << i << " " << text.toStdString();
+  }
+}
+
 TEST_F(WordOPTest, ShapesAreLookedForAgainOnlyAfterEditsThatMayMoveThem) {
   const auto box = [](const std::string& text) {
     return "<w:pict><v:shape><v:textbox><w:txbxContent>" + P(text) +
