@@ -6,77 +6,53 @@
 namespace pkg {
 namespace {
 
-// The length of the well-formed sequence that begins with `b` and the range its second byte must
-// lie in (the Unicode standard's table 3-7: no overlong forms, no surrogates, nothing above
-// U+10FFFF); 0 for a byte that begins none.
-int SequenceLength(unsigned char b, unsigned char& low, unsigned char& high) {
-  low = 0x80;
-  high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (b == 0xE0) low = 0xA0;   // overlong below
-    if (b == 0xED) high = 0x9F;  // surrogates above
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (b == 0xF0) low = 0x90;   // overlong below
-    if (b == 0xF4) high = 0x8F;  // beyond U+10FFFF above
-    return 4;
-  }
-  return 0;
-}
-
-bool WellFormedAt(const unsigned char* s, const unsigned char* end, int& length) {
-  unsigned char low, high;
-  length = SequenceLength(*s, low, high);
-  if (length == 0 || end - s < length || s[1] < low || s[1] > high) return false;
-  for (int k = 2; k < length; ++k)
-    if ((s[k] & 0xC0) != 0x80) return false;
-  return true;
-}
-
-// The UTF-16 length of [s, end) when it is well-formed UTF-8; -1 otherwise.
-qsizetype Utf16LengthIfWellFormed(const unsigned char* s, const unsigned char* end) {
-  qsizetype units = 0;
-  while (s < end) {
-    int length = 1;
-    if (*s >= 0x80 && !WellFormedAt(s, end, length)) return -1;
-    s += length;
-    units += length == 4 ? 2 : 1;
-  }
-  return units;
-}
-
-// Decodes [s, end) into `out`; the end of what it wrote, or nullptr at a malformed sequence.
-char16_t* Decode(const unsigned char* s, const unsigned char* end, char16_t* out) {
+// Decodes [s, end) into `out` when it is well-formed UTF-8 (the byte sequences of the Unicode
+// standard's table 3-7: no overlong forms, no surrogates, nothing above U+10FFFF); without
+// kWrite it only counts. The number of UTF-16 units, or -1 at the first malformed sequence.
+template <bool kWrite>
+qsizetype Decode(const unsigned char* s, const unsigned char* end, char16_t* out) {
+  qsizetype n = 0;
+  const auto put = [&](unsigned unit) {
+    if constexpr (kWrite) out[n] = static_cast<char16_t>(unit);
+    ++n;
+  };
   while (s < end) {
     // Most text is runs of ASCII: eight bytes at a time.
     std::uint64_t word;
     if (end - s >= 8 && (std::memcpy(&word, s, 8), (word & 0x8080808080808080u) == 0)) {
-      for (int k = 0; k < 8; ++k) out[k] = s[k];
+      for (int k = 0; k < 8; ++k) put(s[k]);
       s += 8;
-      out += 8;
       continue;
     }
-    const unsigned char b = *s;
-    int length = 1;
+    const unsigned b = s[0];
+    const std::ptrdiff_t left = end - s;
     if (b < 0x80) {
-      *out++ = b;
-    } else if (!WellFormedAt(s, end, length)) {
-      return nullptr;
-    } else if (length == 2) {
-      *out++ = static_cast<char16_t>((b & 0x1F) << 6 | (s[1] & 0x3F));
-    } else if (length == 3) {
-      *out++ = static_cast<char16_t>((b & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
+      put(b);
+      s += 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {  // Chinese text is all three-byte sequences
+      const unsigned low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+      if (left < 3 || s[1] < low || s[1] > high || (s[2] & 0xC0) != 0x80) return -1;
+      put((b & 0x0F) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu));
+      s += 3;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      if (left < 2 || (s[1] & 0xC0) != 0x80) return -1;
+      put((b & 0x1F) << 6 | (s[1] & 0x3Fu));
+      s += 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      const unsigned low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+      if (left < 4 || s[1] < low || s[1] > high || (s[2] & 0xC0) != 0x80 || (s[3] & 0xC0) != 0x80)
+        return -1;
+      const unsigned c =
+          ((b & 0x07) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu)) -
+          0x10000;
+      put(0xD800 + (c >> 10));
+      put(0xDC00 + (c & 0x3FF));
+      s += 4;
     } else {
-      const char32_t c =
-          (b & 0x07) << 18 | (s[1] & 0x3F) << 12 | (s[2] & 0x3F) << 6 | (s[3] & 0x3F);
-      *out++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      return -1;
     }
-    s += length;
   }
-  return out;
+  return n;
 }
 
 }  // namespace
@@ -90,12 +66,13 @@ void AppendUtf8(QString& out, const char* utf8) {
   const bool bom = bytes >= 3 && std::memcmp(utf8, "\xEF\xBB\xBF", 3) == 0;
   // The text decoded is never longer than its bytes; with less room than that, the exact length
   // of the well-formed text decides (a story's text is reserved at its exact length).
-  const qsizetype need = bytes <= room ? bytes : Utf16LengthIfWellFormed(s, s + bytes);
+  const qsizetype need = bytes <= room ? bytes : Decode<false>(s, s + bytes, nullptr);
   if (!bom && need >= 0 && need <= room) {
     out.resize(size + need);  // within the capacity: no new allocation
-    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
-    if (const char16_t* end = Decode(s, s + bytes, begin + size)) {
-      out.resize(end - begin);
+    const qsizetype units =
+        Decode<true>(s, s + bytes, reinterpret_cast<char16_t*>(out.data()) + size);
+    if (units >= 0) {
+      out.resize(size + units);
       return;
     }
     out.resize(size);

@@ -103,8 +103,9 @@ class TApplier {
   // Replaces [s, e); occurrences come from the last to the first.
   bool Apply(int s, int e, const QString& repl, QString* error) {
     if (seg_.pieces.empty()) return true;
-    const TPiece first = seg_.pieces[seg_.PieceAt(s)];
-    const bool ok = Edit(s, e, repl, error);
+    const std::size_t at = seg_.PieceAt(s);
+    const TPiece first = seg_.pieces[at];
+    const bool ok = Edit(at, s, e, repl, error);
     // Only the text the occurrence began inside can be edited again, by an earlier occurrence.
     texts_.FlushExcept(first.kind == TPiece::Text && first.start < s ? first.node
                                                                      : pugi::xml_node());
@@ -112,12 +113,16 @@ class TApplier {
   }
 
  private:
-  bool Edit(int s, int e, const QString& repl, QString* error) {
-    std::vector<TPiece> ps;
-    for (std::size_t i = seg_.PieceAt(s); i < seg_.pieces.size() && seg_.pieces[i].start < e; ++i)
+  // Replaces [s, e), which begins in piece `at`.
+  bool Edit(std::size_t at, int s, int e, const QString& repl, QString* error) {
+    // Kept for the next occurrence: a segment may have thousands, each would allocate both.
+    std::vector<TPiece>& ps = pieces_;
+    std::vector<pugi::xml_node>& touched = touched_;
+    ps.clear();
+    touched.clear();
+    for (std::size_t i = at; i < seg_.pieces.size() && seg_.pieces[i].start < e; ++i)
       ps.push_back(seg_.pieces[i]);
     if (ps.empty()) return true;
-    std::vector<pugi::xml_node> touched;
     for (const TPiece& p : ps)
       if (pugi::xml_node r = RunOf(p)) touched.push_back(r);
 
@@ -305,6 +310,8 @@ class TApplier {
   const TReplaceJob& job_;
   TNodeTexts texts_;
   bool reshaped_ = false;
+  std::vector<TPiece> pieces_;  // those of the occurrence being replaced, edited as it goes
+  std::vector<pugi::xml_node> touched_;  // runs the occurrence's edit may leave empty
 };
 
 }  // namespace
