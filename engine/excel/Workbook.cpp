@@ -388,7 +388,7 @@ const std::u32string& TWorkbook::SstText(std::uint32_t index) {
     ReadRuns(items_[index], runs);
     std::u32string s;
     for (const auto& r : runs) s += r.text;
-    texts_[index] = std::move(s);
+    texts_[index] = std::make_unique<std::u32string>(std::move(s));
   }
   return *texts_[index];
 }
@@ -461,7 +461,7 @@ std::uint32_t TWorkbook::AppendSharedString(const Content& content) {
   pugi::xml_node si = AppendElement(sst_, "si");
   FillStringItem(si, content, pugi::xml_node());
   items_.push_back(si);
-  texts_.emplace_back(content.Text());
+  texts_.push_back(std::make_unique<std::u32string>(content.Text()));
   if (refsCounted_) {
     refs_.push_back(0);
     usedIn_.push_back(kNotOnlyPlainCells);  // cells get it one by one, never all at once
@@ -502,7 +502,7 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
       // rewritten.
       rewroteInPlace_ = rewriteInPlace_;
       FillStringItem(items_[old], content, Child(items_[old], "phoneticPr"));
-      texts_[old] = content.Text();
+      texts_[old] = std::make_unique<std::u32string>(content.Text());
       sstChanged_ = true;
       if (std::strcmp(c.attribute("t").value(), "s") != 0 ||
           std::to_string(old) != Child(c, "v").text().get()) {
@@ -531,7 +531,7 @@ void TWorkbook::ReleaseString(std::uint32_t index) {
   Content empty;
   empty.runs.push_back({U"", std::nullopt});
   FillStringItem(items_[index], empty, pugi::xml_node());
-  texts_[index] = std::u32string();
+  texts_[index] = std::make_unique<std::u32string>();
   sstChanged_ = true;
 }
 

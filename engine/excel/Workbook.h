@@ -148,7 +148,8 @@ class TWorkbook {
   std::string sstPart_;
   pugi::xml_node sst_;
   std::vector<pugi::xml_node> items_;
-  std::vector<std::optional<std::u32string>> texts_;
+  // Each string's text once read; a pointer per string, as most of a large table is never read.
+  std::vector<std::unique_ptr<std::u32string>> texts_;
   std::vector<std::uint32_t> refs_;  // references per shared string, once counted
   // Per shared string, counted with refs_: the one worksheet whose cells use it, or one of these.
   static constexpr std::int32_t kUnused = -1, kSeveralSheets = -2, kNotOnlyPlainCells = -3;
