@@ -773,7 +773,8 @@ void TWorkbook::NoteCellMatch(TCellPos pos, const std::u32string& before,
 
 std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi::xml_node c,
                                                            TCellPos pos,
-                                                           const TFindPattern& pattern) {
+                                                           const TFindPattern& pattern,
+                                                           bool withRuns) {
   using Kind = CellText::Kind;
   CellText cell;
   std::string t = c.attribute("t") ? c.attribute("t").value() : "n";
@@ -823,7 +824,7 @@ std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi:
     cell.sstIndex = static_cast<std::uint32_t>(idx);
     cell.shown = SstText(*cell.sstIndex);
     // Plain strings need no runs; rich ones are read run by run.
-    if (Child(items_[idx], "r")) ReadRuns(items_[idx], cell.runs);
+    if (withRuns && Child(items_[idx], "r")) ReadRuns(items_[idx], cell.runs);
     cell.kind = Kind::Shared;
   } else if (t == "inlineStr") {
     pugi::xml_node is = Child(c, "is");
@@ -886,7 +887,7 @@ void TWorkbook::ScanShownTexts(run::TTermScreen& screen) {
     ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
       // As the search itself: a number cannot hold a term made of other characters.
       if (!numbers && !Child(c, "f") && IsNumberType(c.attribute("t").value())) return;
-      if (const std::optional<CellText> cell = ReadCellText(st, c, pos, everything))
+      if (const std::optional<CellText> cell = ReadCellText(st, c, pos, everything, false))
         screen.Scan(cell->shown);
     });
   }

@@ -116,8 +116,9 @@ class TWorkbook {
   struct Composition;
   bool ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos, const TReplaceSpec& spec,
                        const TFindPattern& pattern);
+  // `withRuns` false reads only what the cell shows (the runs of a rich shared string are left).
   std::optional<CellText> ReadCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
-                                       const TFindPattern& pattern);
+                                       const TFindPattern& pattern, bool withRuns = true);
   std::optional<Composition> ComposeReplacement(const CellText& cell, const TReplaceSpec& spec,
                                                 const TFindPattern& pattern);
   bool WriteCellText(SheetState& st, pugi::xml_node c, const CellText& cell,
