@@ -8,16 +8,22 @@
 //                   (another program editing the file at that moment)
 //   WB_FAULT_SIGNAL instead of failing, send this signal number to the calling thread and let the
 //                   call go on (a user pressing Ctrl-C in the middle of that save)
+// and, apart from the faults, records what reaches the disk and the user in the order it happens:
+//   WB_TRACE        append a line per rename ("rename <new name>"), per completed fsync of a folder
+//                   ("fsync <folder>") and per fwrite ("print <text>") to this file
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -72,9 +78,29 @@ bool Chosen(const char* call, const std::string& path, const std::string& other 
   return true;
 }
 
+void Trace(const char* what, const std::string& detail) {
+  const char* file = Env("WB_TRACE");
+  if (!file) return;
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  static auto realWrite = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  static auto realClose = Next<int (*)(int)>("close");
+  const int fd = open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const std::string line = std::string(what) + " " + detail + "\n";
+  realWrite(fd, line.data(), line.size());
+  realClose(fd);
+}
+
 }  // namespace
 
 extern "C" {
+
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
+  static auto real = Next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
+  Trace("print", std::string(static_cast<const char*>(data), size * count));
+  return real(data, size, count, stream);
+}
 
 ssize_t write(int fd, const void* buf, size_t count) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
@@ -91,7 +117,10 @@ int fdatasync(int fd) {
 int fsync(int fd) {  // some writers sync with fsync: chosen as "fdatasync" too
   static auto real = Next<int (*)(int)>("fsync");
   if (Chosen("fdatasync", PathOfFd(fd))) return -1;
-  return real(fd);
+  const int result = real(fd);
+  struct stat st {};
+  if (result == 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) Trace("fsync", PathOfFd(fd));
+  return result;
 }
 
 int close(int fd) {
@@ -110,7 +139,9 @@ int close(int fd) {
 int rename(const char* from, const char* to) {
   static auto real = Next<int (*)(const char*, const char*)>("rename");
   if (Chosen("rename", from, to)) return -1;
-  return real(from, to);
+  const int result = real(from, to);
+  if (result == 0) Trace("rename", to);
+  return result;
 }
 
 }  // extern "C"

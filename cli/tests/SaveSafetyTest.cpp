@@ -120,6 +120,39 @@ TEST_F(SaveSafety, WriteErrorsAtAnyStepLeaveSourceAndTargetAsTheyWere) {
   }
 }
 
+// A file is reported done only once its new name is on disk: its folder was synced after the
+// rename, before the line was printed (the syncs are left to the thread that prints).
+TEST_F(SaveSafety, AFileIsReportedDoneOnlyAfterItsFolderIsSynced) {
+  QStringList inputs;
+  for (int i = 0; i < 6; ++i) {
+    inputs << P(QStringLiteral("in/f%1.docx").arg(i));
+    ASSERT_TRUE(QFile::copy(P("in/a.docx"), inputs.back()));
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LD_PRELOAD", QStringLiteral(WB_FAULT_SHIM));
+  env.insert("WB_TRACE", P("trace"));
+  const runner::Result r =
+      Textswap(QStringList{"-r", rules_, "-j", "2", "-d", P("out")} + inputs, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QFile trace(P("trace"));
+  ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+  const QStringList events = QString::fromUtf8(trace.readAll()).split(u'\n');
+  const QString out = QFileInfo(P("out")).canonicalFilePath();
+  for (const QString& input : inputs) {
+    SCOPED_TRACE(input.toStdString());
+    const QString name = QFileInfo(input).fileName();
+    const qsizetype printed = events.indexOf("print " + Success(input));
+    ASSERT_GE(printed, 0);
+    qsizetype renamed = -1, synced = -1;
+    for (qsizetype k = 0; k < printed; ++k) {
+      if (events[k].startsWith("rename ") && events[k].endsWith("/out/" + name)) renamed = k;
+      if (events[k] == "fsync " + out && renamed >= 0) synced = k;
+    }
+    ASSERT_GE(renamed, 0);
+    EXPECT_GT(synced, renamed);
+  }
+}
+
 TEST_F(SaveSafety, ASourceChangedDuringTheRunIsNotReplaced) {
   // Another program appends to the document while the result is being synced.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include "package/FolderSync.h"
+
 namespace batch {
 namespace {
 
@@ -70,7 +72,11 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
   std::condition_variable ready;
   std::atomic<size_t> nextGroup{0};
 
+  // Workers leave folder syncs to this thread, which makes them before it reports a file done:
+  // the sync of a file's folder overlaps the next file's work, and covers every rename before it.
+  pkg::TFolderSyncs folderSyncs;
   const auto work = [&] {
+    pkg::DeferFolderSyncsTo(&folderSyncs);
     std::unique_ptr<TFileProcessor> processor;
     for (size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
       for (int index : groups[g]) {
@@ -112,6 +118,7 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
       outcome = std::move(*outcomes[i]);
       outcomes[i].reset();
     }
+    folderSyncs.SyncAll();
     onOutcome(static_cast<int>(i), outcome);
   }
   for (std::thread& worker : workers) worker.join();

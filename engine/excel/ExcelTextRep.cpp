@@ -29,7 +29,11 @@ std::vector<int> ChosenSheets(const run::TSheetChoice& choice, const TExcelBook&
 bool ApplyRule(const run::TRule& rule, TExcelBook& book) {
   if (!rule.Active()) return false;
   bool replaced = false;
-  for (int index : ChosenSheets(rule.sheets, book)) {
+  const std::vector<int> chosen = ChosenSheets(rule.sheets, book);
+  // The rule walks these sheets whole, so a string all their cells share is replaced once.
+  xlsx::TWorkbook* workbook = book.Workbook();
+  if (workbook) workbook->BeginRule(std::vector<std::size_t>(chosen.begin(), chosen.end()));
+  for (int index : chosen) {
     TExcelSheet* sheet = book.Sheets(index);
     if (!sheet) continue;
     std::unique_ptr<TExcelRange> cells = sheet->GetCells();
@@ -38,6 +42,7 @@ bool ApplyRule(const run::TRule& rule, TExcelBook& book) {
                                         rule.FindFormat(), rule.ReplaceFormat());
     replaced = replaced || changed;
   }
+  if (workbook) workbook->EndRule();
   return replaced;
 }
 

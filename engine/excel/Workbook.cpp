@@ -316,6 +316,10 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   if (!doc) return false;
   SheetState& st = StateOf(sheet);
   sharedMemo_.clear();
+  if (!ruleOpen_) SetWalk({sheet});
+  // Formats and a single cell make a string's result depend on the cell.
+  inPlaceAllowed_ = !only && !spec.findFormat && !spec.replaceFormat &&
+                    (ruleOpen_ ? sheet < walkSheets_.size() && walkSheets_[sheet] : true);
   sheetDirty_ = false;
   numbersMayMatch_ = pattern.LiteralsWithin(kNumberChars);
   notePart_ = sheets_[sheet].part;
@@ -336,6 +340,36 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   return changed;
 }
 
+void TWorkbook::SetWalk(const std::vector<std::size_t>& sheets) {
+  walkSheets_.assign(sheets_.size(), false);
+  bool twice = false;
+  for (std::size_t s : sheets) {
+    if (s >= walkSheets_.size()) continue;
+    twice = twice || walkSheets_[s];
+    walkSheets_[s] = true;
+  }
+  // A sheet searched twice by one rule must find again what its first search put in.
+  if (twice) walkSheets_.assign(sheets_.size(), false);
+  walkCoversAll_ = std::find(walkSheets_.begin(), walkSheets_.end(), false) == walkSheets_.end();
+  inPlace_.clear();
+}
+
+void TWorkbook::BeginRule(const std::vector<std::size_t>& sheets) {
+  SetWalk(sheets);
+  ruleOpen_ = true;
+}
+
+void TWorkbook::EndRule() {
+  ruleOpen_ = false;
+  inPlace_.clear();
+}
+
+bool TWorkbook::AllUsersSearched(std::uint32_t index) const {
+  const std::int32_t u = usedIn_[index];
+  if (u >= 0) return walkSheets_[static_cast<std::size_t>(u)];
+  return u == kSeveralSheets && walkCoversAll_;
+}
+
 void TWorkbook::ReadRuns(const pugi::xml_node& si, std::vector<Run>& runs) {
   runs.clear();
   for (pugi::xml_node ch = si.first_child(); ch; ch = ch.next_sibling()) {
@@ -354,7 +388,7 @@ const std::u32string& TWorkbook::SstText(std::uint32_t index) {
     ReadRuns(items_[index], runs);
     std::u32string s;
     for (const auto& r : runs) s += r.text;
-    texts_[index] = std::move(s);
+    texts_[index] = std::make_unique<std::u32string>(std::move(s));
   }
   return *texts_[index];
 }
@@ -363,9 +397,16 @@ void TWorkbook::CountReferences() {
   if (refsCounted_) return;
   refsCounted_ = true;
   refs_.assign(items_.size(), 0);
+  usedIn_.assign(items_.size(), kUnused);
   for (const std::string& part : cellParts_) {
     pugi::xml_document* doc = package_->Xml(part);
     if (!doc) continue;
+    // Macro and dialog sheets are never searched: a string they use is theirs too.
+    const auto sheet =
+        static_cast<std::int32_t>(std::find_if(sheets_.begin(), sheets_.end(),
+                                               [&](const Sheet& s) { return s.part == part; }) -
+                                  sheets_.begin());
+    const bool worksheet = static_cast<std::size_t>(sheet) < sheets_.size();
     pugi::xml_node sheetData = Child(doc->document_element(), "sheetData");
     for (pugi::xml_node r = Child(sheetData, "row"); r; r = NextNamed(r, "row")) {
       for (pugi::xml_node c = Child(r, "c"); c; c = NextNamed(c, "c")) {
@@ -373,7 +414,15 @@ void TWorkbook::CountReferences() {
         pugi::xml_node v = Child(c, "v");
         if (!v) continue;
         unsigned long idx = std::strtoul(v.text().get(), nullptr, 10);
-        if (idx < refs_.size()) ++refs_[idx];
+        if (idx >= refs_.size()) continue;
+        ++refs_[idx];
+        std::int32_t& used = usedIn_[idx];
+        if (!worksheet || Child(c, "f"))
+          used = kNotOnlyPlainCells;  // a formula's cached string is not searched as a string
+        else if (used == kUnused)
+          used = sheet;
+        else if (used >= 0 && used != sheet)
+          used = kSeveralSheets;
       }
     }
   }
@@ -412,8 +461,11 @@ std::uint32_t TWorkbook::AppendSharedString(const Content& content) {
   pugi::xml_node si = AppendElement(sst_, "si");
   FillStringItem(si, content, pugi::xml_node());
   items_.push_back(si);
-  texts_.emplace_back(content.Text());
-  if (refsCounted_) refs_.push_back(0);
+  texts_.push_back(std::make_unique<std::u32string>(content.Text()));
+  if (refsCounted_) {
+    refs_.push_back(0);
+    usedIn_.push_back(kNotOnlyPlainCells);  // cells get it one by one, never all at once
+  }
   auto index = static_cast<std::uint32_t>(items_.size() - 1);
   sstChanged_ = true;
   return index;
@@ -445,10 +497,12 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
   if (oldIndex) {
     CountReferences();
     std::uint32_t old = *oldIndex;
-    if (refs_[old] <= 1) {
-      // Used by this cell alone: the string itself is rewritten.
+    if (refs_[old] <= 1 || rewriteInPlace_) {
+      // Used by this cell alone, or every cell using it gets this text: the string itself is
+      // rewritten.
+      rewroteInPlace_ = rewriteInPlace_;
       FillStringItem(items_[old], content, Child(items_[old], "phoneticPr"));
-      texts_[old] = content.Text();
+      texts_[old] = std::make_unique<std::u32string>(content.Text());
       sstChanged_ = true;
       if (std::strcmp(c.attribute("t").value(), "s") != 0 ||
           std::to_string(old) != Child(c, "v").text().get()) {
@@ -477,7 +531,7 @@ void TWorkbook::ReleaseString(std::uint32_t index) {
   Content empty;
   empty.runs.push_back({U"", std::nullopt});
   FillStringItem(items_[index], empty, pugi::xml_node());
-  texts_[index] = std::u32string();
+  texts_[index] = std::make_unique<std::u32string>();
   sstChanged_ = true;
 }
 
@@ -600,11 +654,29 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   const char* text = v.text().get();
   const unsigned long old = std::strtoul(text, &end, 10);
   if (end == text || old >= items_.size()) return false;
+  const auto index = static_cast<std::uint32_t>(old);
+  // A string this walk rewrote in place already holds this cell's result.
+  if (auto it = inPlace_.find(index); it != inPlace_.end()) {
+    if (it->second.changed && run::CapturingMatches())
+      NoteCellMatch(pos, it->second.shownBefore, it->second.shownAfter);
+    return it->second.changed;
+  }
   // Most strings cannot match: skip them before any copy, fold or search.
-  if (!pattern.MayMatch(SstText(static_cast<std::uint32_t>(old)))) return false;
+  if (!pattern.MayMatch(SstText(index))) return false;
   // A string only this cell uses needs no memo.
   CountReferences();
   if (refs_[old] <= 1) return ReplaceCellText(st, c, pos, spec, pattern);
+  if (inPlaceAllowed_ && AllUsersSearched(index)) {
+    rewriteInPlace_ = true;
+    rewroteInPlace_ = false;
+    const bool changed = ReplaceCellText(st, c, pos, spec, pattern);
+    rewriteInPlace_ = false;
+    // An emptied cell drops its string instead: the next user is searched again.
+    if (!changed || rewroteInPlace_)
+      inPlace_[index] = {changed, changed ? lastShownBefore_ : std::u32string(),
+                         changed ? lastShownAfter_ : std::u32string()};
+    return changed;
+  }
   const unsigned xf = c.attribute("s").as_uint(0);
   const auto key = std::make_pair(static_cast<std::uint32_t>(old), xf);
   if (auto it = sharedMemo_.find(key); it != sharedMemo_.end()) {
@@ -701,7 +773,8 @@ void TWorkbook::NoteCellMatch(TCellPos pos, const std::u32string& before,
 
 std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi::xml_node c,
                                                            TCellPos pos,
-                                                           const TFindPattern& pattern) {
+                                                           const TFindPattern& pattern,
+                                                           bool withRuns) {
   using Kind = CellText::Kind;
   CellText cell;
   std::string t = c.attribute("t") ? c.attribute("t").value() : "n";
@@ -751,7 +824,7 @@ std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi:
     cell.sstIndex = static_cast<std::uint32_t>(idx);
     cell.shown = SstText(*cell.sstIndex);
     // Plain strings need no runs; rich ones are read run by run.
-    if (Child(items_[idx], "r")) ReadRuns(items_[idx], cell.runs);
+    if (withRuns && Child(items_[idx], "r")) ReadRuns(items_[idx], cell.runs);
     cell.kind = Kind::Shared;
   } else if (t == "inlineStr") {
     pugi::xml_node is = Child(c, "is");
@@ -814,7 +887,7 @@ void TWorkbook::ScanShownTexts(run::TTermScreen& screen) {
     ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
       // As the search itself: a number cannot hold a term made of other characters.
       if (!numbers && !Child(c, "f") && IsNumberType(c.attribute("t").value())) return;
-      if (const std::optional<CellText> cell = ReadCellText(st, c, pos, everything))
+      if (const std::optional<CellText> cell = ReadCellText(st, c, pos, everything, false))
         screen.Scan(cell->shown);
     });
   }

@@ -60,6 +60,14 @@ class TWorkbook {
   // True when at least one cell changed.
   bool Replace(std::size_t sheet, const TReplaceSpec& spec, const std::optional<TCellPos>& only);
 
+  // One rule's walk of several worksheets: until EndRule, the Replace calls are that rule
+  // searching every cell of `sheets`, each sheet once. A shared string that every cell using it
+  // gets alike is then rewritten where it stands, as for a string of one cell, instead of each
+  // cell getting a copy and its sheet being rewritten. Without it, a Replace call is a walk of
+  // its one sheet.
+  void BeginRule(const std::vector<std::size_t>& sheets);
+  void EndRule();
+
   // Whether the workbook has tables (a replaced header cell renames its column everywhere).
   bool HasTables() const;
   // Whether a cell whose text takes in `replacement` may become a number: the replacement is
@@ -91,6 +99,9 @@ class TWorkbook {
   const std::u32string& SstText(std::uint32_t index);
   void ReadRuns(const pugi::xml_node& si, std::vector<Run>& runs);
   void CountReferences();
+  // Whether shared string `index` may be rewritten in place by the current walk: every cell that
+  // uses it is a plain string cell of a sheet the walk searches.
+  bool AllUsersSearched(std::uint32_t index) const;
   void SetCellString(pugi::xml_node c, std::optional<std::uint32_t> oldIndex,
                      const Content& content);
   void FillStringItem(pugi::xml_node item, const Content& content, const pugi::xml_node& old);
@@ -105,8 +116,9 @@ class TWorkbook {
   struct Composition;
   bool ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos, const TReplaceSpec& spec,
                        const TFindPattern& pattern);
+  // `withRuns` false reads only what the cell shows (the runs of a rich shared string are left).
   std::optional<CellText> ReadCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
-                                       const TFindPattern& pattern);
+                                       const TFindPattern& pattern, bool withRuns = true);
   std::optional<Composition> ComposeReplacement(const CellText& cell, const TReplaceSpec& spec,
                                                 const TFindPattern& pattern);
   bool WriteCellText(SheetState& st, pugi::xml_node c, const CellText& cell,
@@ -137,8 +149,12 @@ class TWorkbook {
   std::string sstPart_;
   pugi::xml_node sst_;
   std::vector<pugi::xml_node> items_;
-  std::vector<std::optional<std::u32string>> texts_;
+  // Each string's text once read; a pointer per string, as most of a large table is never read.
+  std::vector<std::unique_ptr<std::u32string>> texts_;
   std::vector<std::uint32_t> refs_;  // references per shared string, once counted
+  // Per shared string, counted with refs_: the one worksheet whose cells use it, or one of these.
+  static constexpr std::int32_t kUnused = -1, kSeveralSheets = -2, kNotOnlyPlainCells = -3;
+  std::vector<std::int32_t> usedIn_;
   bool refsCounted_ = false;
   bool sstChanged_ = false;
   bool recalcRequested_ = false;
@@ -158,7 +174,23 @@ class TWorkbook {
   std::string notePart_;
   std::u32string lastShownBefore_, lastShownAfter_;
   std::map<std::pair<std::uint32_t, unsigned>, SharedResult> sharedMemo_;
-  bool sheetDirty_ = false;      // the sheet being searched was changed
+  bool sheetDirty_ = false;  // the sheet being searched was changed
+
+  // The walk of the current rule (BeginRule) or Replace call: the sheets it searches, and the
+  // shared strings it has rewritten in place (or found unchanged), with what later cells that
+  // use them count and show. A string rewritten in place is never searched again by the walk.
+  struct InPlaceResult {
+    bool changed = false;
+    std::u32string shownBefore, shownAfter;  // for a preview's match lines only
+  };
+  bool ruleOpen_ = false;
+  std::vector<bool> walkSheets_;
+  bool walkCoversAll_ = false;
+  bool inPlaceAllowed_ = false;  // the current spec gives every user of a string the same result
+  std::unordered_map<std::uint32_t, InPlaceResult> inPlace_;
+  bool rewriteInPlace_ = false;  // SetCellString rewrites a used-by-many string where it stands
+  bool rewroteInPlace_ = false;  // and did
+  void SetWalk(const std::vector<std::size_t>& sheets);
   bool numbersMayMatch_ = true;  // the current pattern can match a number cell
 };
 

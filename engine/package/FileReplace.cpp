@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "package/FolderSync.h"
 #include "package/NativeName.h"
 
 namespace pkg {
@@ -229,13 +230,8 @@ bool ReplaceFile(const ReplaceRequest& request, std::string_view bytes, SaveFail
 
   if (::rename(temp.Path().constData(), d.path.constData()) != 0) return failErrno(errno);
   temp.Keep();
-  // The new name reaches the disk with the folder. The content is already synced; a folder that
-  // cannot be synced (some file systems refuse) leaves a complete file either way.
-  const int dir = ::open(d.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  // The new name reaches the disk with the folder; the content is already synced.
+  SyncFolder(d.folder);
   return true;
 }
 

@@ -200,6 +200,7 @@ zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t len, zip_sou
 
 DeflateMethod DeflateMethodFor(std::string_view partName) {
   if (partName.starts_with("word/")) return {DeflateMethod::Library::Zlib, 6};
+  if (partName.ends_with("sharedStrings.xml")) return {DeflateMethod::Library::Libdeflate, 7};
   return {DeflateMethod::Library::Libdeflate, 6};
 }
 

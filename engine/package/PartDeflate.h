@@ -21,7 +21,8 @@ struct DeflateMethod {
 // How a rewritten part is compressed: per kind of part, the fastest method whose output is at most
 // 1% above zlib level 6 (docs/ARCHITECTURE.md gives the measurements). On WordprocessingML,
 // libdeflate matches zlib level 6 only with its near-optimal parser (level 8), which is slower
-// than zlib itself; SpreadsheetML, DrawingML and the rest are smaller and faster with libdeflate.
+// than zlib itself; SpreadsheetML, DrawingML and the rest are smaller and faster with libdeflate
+// (shared strings, long runs of prose with little markup, at level 7: level 6 is up to 1% above).
 DeflateMethod DeflateMethodFor(std::string_view partName);
 
 struct DeflatedPart {

@@ -9,6 +9,7 @@
 
 #include "XlsxFixture.h"
 #include "excel/ExcelTextRep.h"
+#include "run/MatchLog.h"
 
 namespace {
 
@@ -249,5 +250,156 @@ TEST_F(ExcelTextRep, WithoutALogSinkNothingIsWritten) {
   rep.ProcessFile(0, &row, result, nullptr, list, run::LogSink());
   EXPECT_EQ(result, (Json{{"状态", "替换成功"}}));
 }
+
+// A shared string several cells use: a rule that searches every cell using it rewrites the string
+// where it stands (the sheets stay as they were); otherwise the changed cells get a string of
+// their own. Either way each cell shows what a search of that cell alone would make of it.
+struct SharedCase {
+  const char* name;
+  std::vector<std::string> strings;
+  std::vector<std::string> sheets;  // rows of Sheet1, Sheet2, ...
+  std::vector<RuleSpec> rules;
+  const char* expected;              // cells as openpyxl reads them; null: empty
+  const char* untouched;             // sheet numbers whose part is written unchanged, e.g. "12"
+  int strings_after;                 // <si> items in the saved table
+  std::vector<std::string> matches;  // a preview's places ("sheet1.xml!A1"), in order
+};
+
+std::ostream& operator<<(std::ostream& os, const SharedCase& c) {
+  return os << c.name;
+}
+
+std::string S(const char* ref, int index) {
+  return std::string("<c r=\"") + ref + "\" t=\"s\"><v>" + std::to_string(index) + "</v></c>";
+}
+
+class SharedStrings : public ExcelTextRep, public ::testing::WithParamInterface<SharedCase> {};
+
+TEST_P(SharedStrings, EveryCellShowsItsOwnReplacement) {
+  const SharedCase& c = GetParam();
+  xltest::BookSpec book;
+  book.strings = c.strings;
+  for (std::size_t i = 0; i < c.sheets.size(); ++i)
+    book.sheets.push_back({"Sheet" + std::to_string(i + 1), c.sheets[i]});
+  ASSERT_TRUE(xltest::WriteBook(path, book));
+  const QString out = dir.filePath("out");
+  const Json options = {{"outtype", 2}, {"outsuffix", ""}, {"outdir", out.toStdString()}};
+  std::vector<run::TMatch> matches;
+  {
+    run::TMatchCapture capture(&matches);
+    auto o = RunFile(rep, path, c.rules, &options);
+    ASSERT_EQ(o.result, (Json{{"状态", "替换成功"}})) << o.lines.join(u'\n').toStdString();
+  }
+  const QString saved = out + "/b.xlsx";
+
+  QString error;
+  const Json read = xltest::ReadWithOpenpyxl({saved}, &error);
+  ASSERT_FALSE(read.is_null()) << error.toStdString();
+  const Json& cells = read[saved.toStdString()]["cells"];
+  const Json expected = Json::parse(c.expected);
+  for (auto& [sheet, want] : expected.items())
+    for (auto& [ref, value] : want.items()) {
+      if (value.is_null())
+        EXPECT_FALSE(cells[sheet].contains(ref)) << sheet << "!" << ref;
+      else
+        EXPECT_EQ(cells[sheet][ref]["v"], value) << sheet << "!" << ref;
+    }
+  for (std::size_t i = 1; i <= c.sheets.size(); ++i) {
+    const std::string part = "xl/worksheets/sheet" + std::to_string(i) + ".xml";
+    const bool same = xltest::PartOf(saved, part) == xltest::PartOf(path, part);
+    EXPECT_EQ(same, std::string(c.untouched).find(char('0' + i)) != std::string::npos) << part;
+  }
+  const std::string sst = xltest::PartOf(saved, "xl/sharedStrings.xml");
+  int items = 0;
+  for (std::size_t at = sst.find("<si"); at != std::string::npos; at = sst.find("<si", at + 1))
+    ++items;
+  EXPECT_EQ(items, c.strings_after) << sst;
+  std::vector<std::string> places;
+  for (const run::TMatch& m : matches)
+    places.push_back(QFileInfo(m.part).fileName().toStdString() + "!" + m.place.toStdString());
+  EXPECT_EQ(places, c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedStrings,
+    ::testing::Values(
+        SharedCase{"cells_of_one_sheet",
+                   {"<t>公司名称</t>"},
+                   {"<row r=\"1\">" + S("A1", 0) + S("B1", 0) + "</row>"},
+                   {RuleSpec{}},
+                   R"({"Sheet1": {"A1": "集团名称", "B1": "集团名称"}})",
+                   "1",
+                   1,
+                   {"sheet1.xml!A1", "sheet1.xml!B1"}},
+        SharedCase{"cells_of_every_sheet",
+                   {"<t>公司名称</t>", "<t>其他</t>"},
+                   {"<row r=\"1\">" + S("A1", 0) + S("B1", 1) + "</row>",
+                    "<row r=\"1\">" + S("A1", 1) + S("B1", 0) + "</row>"},
+                   {RuleSpec{}},
+                   R"({"Sheet1": {"A1": "集团名称", "B1": "其他"},
+                       "Sheet2": {"A1": "其他", "B1": "集团名称"}})",
+                   "12",
+                   2,
+                   {"sheet1.xml!A1", "sheet2.xml!B1"}},
+        // The new text holds the find text: each cell is replaced once, not once per user.
+        SharedCase{"replacement_holding_the_find_text",
+                   {"<t>公司</t>"},
+                   {"<row r=\"1\">" + S("A1", 0) + S("B1", 0) + "</row>",
+                    "<row r=\"1\">" + S("A1", 0) + "</row>"},
+                   {RuleSpec{.replacement = "公司集团"}},
+                   R"({"Sheet1": {"A1": "公司集团", "B1": "公司集团"},
+                       "Sheet2": {"A1": "公司集团"}})",
+                   "12",
+                   1,
+                   {"sheet1.xml!A1", "sheet1.xml!B1", "sheet2.xml!A1"}},
+        SharedCase{
+            "a_sheet_the_rule_leaves_out",
+            {"<t>公司名称</t>"},
+            {"<row r=\"1\">" + S("A1", 0) + "</row>",
+             "<row r=\"1\">" + S("A1", 0) + S("B1", 0) + "</row>"},
+            {RuleSpec{.sheets = "Sheet2"}},
+            R"({"Sheet1": {"A1": "公司名称"}, "Sheet2": {"A1": "集团名称", "B1": "集团名称"}})",
+            "1",
+            2,
+            {"sheet2.xml!A1", "sheet2.xml!B1"}},
+        // Searched twice, the sheet finds again what its first search put in.
+        SharedCase{"a_sheet_named_twice",
+                   {"<t>公司</t>"},
+                   {"<row r=\"1\">" + S("A1", 0) + S("B1", 0) + "</row>"},
+                   {RuleSpec{.replacement = "公司集团", .sheets = "Sheet1/Sheet1"}},
+                   R"({"Sheet1": {"A1": "公司集团集团", "B1": "公司集团集团"}})",
+                   "",
+                   2,
+                   {"sheet1.xml!A1", "sheet1.xml!B1", "sheet1.xml!A1", "sheet1.xml!B1"}},
+        // A formula cell caching the string is not searched as text: its copy stays.
+        SharedCase{"a_formula_caching_the_string",
+                   {"<t>公司名称</t>"},
+                   {"<row r=\"1\">" + S("A1", 0) + S("B1", 0) +
+                    "<c r=\"C1\" t=\"s\"><f>A1</f><v>0</v></c></row>"},
+                   {RuleSpec{}},
+                   R"({"Sheet1": {"A1": "集团名称", "B1": "集团名称", "C1": "=A1"}})",
+                   "",
+                   2,
+                   {"sheet1.xml!A1", "sheet1.xml!B1"}},
+        SharedCase{"emptied_cells",
+                   {"<t>公司</t>", "<t>其他</t>"},
+                   {"<row r=\"1\">" + S("A1", 0) + S("B1", 1) + "</row>",
+                    "<row r=\"1\">" + S("A1", 0) + "</row>"},
+                   {RuleSpec{.replacement = ""}},
+                   R"({"Sheet1": {"A1": null, "B1": "其他"}, "Sheet2": {"A1": null}})",
+                   "",
+                   2,
+                   {"sheet1.xml!A1", "sheet2.xml!A1"}},
+        // The second rule finds what the first one wrote in place.
+        SharedCase{
+            "rules_one_after_another",
+            {"<t>公司名称</t>"},
+            {"<row r=\"1\">" + S("A1", 0) + "</row>", "<row r=\"1\">" + S("A1", 0) + "</row>"},
+            {RuleSpec{}, RuleSpec{.what = "集团名", .replacement = "总部名"}},
+            R"({"Sheet1": {"A1": "总部名称"}, "Sheet2": {"A1": "总部名称"}})",
+            "12",
+            1,
+            {"sheet1.xml!A1", "sheet2.xml!A1", "sheet1.xml!A1", "sheet2.xml!A1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

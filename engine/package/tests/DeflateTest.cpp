@@ -72,6 +72,20 @@ TEST(DeflateTest, RewrittenPartsAreAsCompactAsZlib6AndReadBack) {
   }
 }
 
+// A shared-string table is prose with little markup between, where deflaters differ most: the
+// method chosen for it stays within 1% of zlib 6 as well.
+TEST(DeflateTest, SharedStringsAreAsCompactAsZlib6) {
+  std::string sst =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  for (const QString& line : Prose(4000)) sst += "<si><t>" + line.toStdString() + "</t></si>";
+  sst += "</sst>";
+  const pkg::DeflatedPart part =
+      pkg::DeflatePart(sst, pkg::DeflateMethodFor("xl/sharedStrings.xml"));
+  EXPECT_LE(static_cast<double>(part.data.size()), 1.01 * static_cast<double>(Zlib6Size(sst)))
+      << "written " << part.data.size() << " bytes, zlib 6 " << Zlib6Size(sst);
+}
+
 TEST(DeflateTest, EveryWorkerThreadDeflatesCorrectly) {
   // Compressors and output buffers are per thread and reused: parts of any size, on several
   // threads at once, inflate back to their bytes with the CRC they claim.
