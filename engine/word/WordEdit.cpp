@@ -330,7 +330,7 @@ bool FindInSegment(const TSegment& seg, const TReplaceJob& job, int rule,
     }
     if (result == TMatcher::TResult::NotFound) break;
     int s = static_cast<int>(m.Start()), e = static_cast<int>(m.End());
-    if (e == s || seg.text.mid(s, e - s).contains(kStoryEnd) ||
+    if (e == s || QStringView(seg.text).sliced(s, e - s).contains(kStoryEnd) ||
         (job.findFormat && !OccurrenceHasFormat(seg, s, e, *job.findFormat, *job.styles))) {
       pos = s + 1;
       continue;
