@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
 constexpr char32_t kDenseRoot = 0x3000;  // below the CJK blocks: Latin, Greek, Cyrillic, ...
+// From CJK symbols to the end of the unified ideographs no character has a case folding.
+constexpr char32_t kCaselessFrom = 0x3000, kCaselessTo = 0xA000;
 
 std::uint64_t EdgeKey(int node, char32_t c) {
   return (static_cast<std::uint64_t>(node) << 21) | c;
@@ -70,6 +72,7 @@ struct TTermScreen::TAutomaton {
     nodes.reserve(chars + 1);
     nodes.emplace_back();
     rootChild.assign(kDenseRoot, -1);
+    rootFirst.assign(0x10000 / 64, 0);
     std::size_t capacity = 64;
     while (capacity < chars * 2) capacity *= 2;
     edgeKeys.assign(capacity, kNoKey);
@@ -91,6 +94,7 @@ struct TTermScreen::TAutomaton {
 
   // The table is sized for every character of every term (at most half full), so it never grows.
   void AddChild(int node, char32_t c, int child) {
+    if (node == 0 && c < 0x10000) rootFirst[c >> 6] |= std::uint64_t{1} << (c & 63);
     if (node == 0 && c < kDenseRoot) {
       rootChild[c] = child;
       return;
@@ -150,6 +154,8 @@ struct TTermScreen::TAutomaton {
   std::vector<int> sameText;  // per term: the next term with the same folded text, -1 at the end
   std::vector<TNode> nodes;
   std::vector<int> rootChild;  // dense for the root: most steps of a scan start there
+  // The BMP characters that begin a term, one bit each: most characters of a text begin none.
+  std::vector<std::uint64_t> rootFirst;
   // Every other edge, in one open-addressing table keyed by (node, character).
   std::vector<std::uint64_t> edgeKeys;
   std::vector<int> edgeChild;
@@ -179,6 +185,7 @@ const std::u32string& TTermScreen::FoldedTerm(std::size_t term) const {
 
 void TTermScreen::Step(char32_t folded, int& state) {
   const TAutomaton& a = *automaton_;
+  if (state == 0 && folded < 0x10000 && !((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) return;
   int next;
   while ((next = a.Child(state, folded)) < 0 && state != 0)
     state = a.nodes[static_cast<std::size_t>(state)].fail;
@@ -189,6 +196,11 @@ void TTermScreen::Step(char32_t folded, int& state) {
 void TTermScreen::Feed(char32_t c, int& state) {
   if (c < 0x80) {
     Step((c >= 'A' && c <= 'Z') ? c + 32 : c, state);
+    return;
+  }
+  // CJK symbols, kana and ideographs have no case: most of a Chinese text needs no folding.
+  if (c >= kCaselessFrom && c < kCaselessTo) {
+    Step(c, state);
     return;
   }
   char32_t buf[kMaxFold];

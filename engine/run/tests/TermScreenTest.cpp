@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "run/CaseFold.h"
 #include "run/TermScreen.h"
 
 namespace {
@@ -91,6 +92,15 @@ TEST(TermScreen, AgreesWithASearchPerTermOnManyRandomLists) {
           << terms[i].toStdString() << " in " << texts[0].toStdString() << " / "
           << texts[1].toStdString();
     }
+  }
+}
+
+// The screen steps these characters as they are, without folding them.
+TEST(TermScreen, NoCaseFromTheCjkSymbolsToTheEndOfTheIdeographs) {
+  char32_t out[run::kMaxFold];
+  for (char32_t c = 0x3000; c < 0xA000; ++c) {
+    ASSERT_EQ(run::FoldChar(c, out), 1) << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(out[0], c) << std::hex << static_cast<unsigned>(c);
   }
 }
 
