@@ -167,8 +167,12 @@ TEST_F(FileNames, ResumeSkipsExactlyTheFilesTheReportFinished) {
       if (line.isEmpty()) continue;
       const run::Json record = run::Json::parse(line.toStdString(), nullptr, false);
       EXPECT_TRUE(record.is_object()) << line.toStdString();
-      if (record.is_object() && record.value("status", "") == "done")
-        done << QString::fromStdString(record.value("path", ""));
+      if (!record.is_object() || record.value("status", "") != "done") continue;
+      const QString path = QString::fromStdString(record.value("path", ""));
+      done << path;
+      // The output beside it in out/, its name printed alike.
+      EXPECT_EQ(QString::fromStdString(record.value("output", "")),
+                dir_.path() + "/out/" + path.mid(inPrinted.size()));
     }
     done.sort();
     return done;

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include "batch/PrintableName.h"
+
 namespace batch {
 namespace {
 
@@ -58,7 +60,9 @@ run::Json ReportRecord(const QString& path, const run::TOutcome& outcome, const 
   record["kind"] = kind ? KindName(*kind) : "";
   record["status"] = StatusName(outcome.status);
   record["count"] = outcome.count;
-  record["output"] = outcome.outputPath.toStdString();
+  // In the printed form too: a name that is not UTF-8 keeps its bytes as \xNN.
+  record["output"] = outcome.outputPath.isEmpty() ? std::string()
+                                                  : PrintableName(outcome.outputPath).toStdString();
   record["reason"] = outcome.reason.toStdString();
   record["ms"] = outcome.ms;
   run::Json list = run::Json::array();

@@ -18,7 +18,8 @@ const char* StatusName(run::TStatus status);
 
 // {"path","kind","status","count","output","reason","ms","rules":[{"find","count"}…],"rules_hash"}
 // (`rules` lists the rules of the file's kind, in order, with their counts in this file). The
-// runner records `path` as it prints it (batch::PrintableName), which keeps the line UTF-8.
+// runner records `path` as it prints it (batch::PrintableName), and `output` is written in that
+// form too, which keeps the line UTF-8 and every name's bytes.
 run::Json ReportRecord(const QString& path, const run::TOutcome& outcome, const TKindRules& rules,
                        const QString& rulesHash);
 
