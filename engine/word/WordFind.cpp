@@ -280,6 +280,11 @@ TMatcher::TResult TFindPattern::Search(const QString& text, qsizetype from, TSte
 
 QString ExpandReplacement(const QString& replacement, const TFoundMatch& match, bool wildcards,
                           bool matchCase) {
+  const bool adapt = !matchCase && !wildcards;
+  // Most replacements hold no code: each occurrence shares the rule's text, rather than a copy
+  // made for every one of thousands.
+  if (!replacement.contains(u'^') && !(wildcards && replacement.contains(u'\\')))
+    return adapt ? AdaptCase(match.CapturedView(0), replacement) : replacement;
   QString out;
   out.reserve(replacement.size());
   const QString& s = replacement;
@@ -354,11 +359,11 @@ QString ExpandReplacement(const QString& replacement, const TFoundMatch& match, 
     out += c;  // not a code: the caret stands for itself
     ++i;
   }
-  if (!matchCase && !wildcards) return AdaptCase(match.Captured(0), out);
+  if (adapt) return AdaptCase(match.CapturedView(0), out);
   return out;
 }
 
-QString AdaptCase(const QString& found, const QString& replacement) {
+QString AdaptCase(QStringView found, const QString& replacement) {
   int cased = 0, upper = 0;
   bool firstUpper = false, restLower = true;
   for (QChar c : found) {

@@ -60,6 +60,6 @@ QString ExpandReplacement(const QString& replacement, const TFoundMatch& match, 
 
 // Word's case adaptation: all capitals found -> replacement in capitals; capitalised found ->
 // first letter of the replacement capitalised.
-QString AdaptCase(const QString& found, const QString& replacement);
+QString AdaptCase(QStringView found, const QString& replacement);
 
 }  // namespace word

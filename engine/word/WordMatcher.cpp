@@ -37,9 +37,13 @@ pcre2_match_context_16* ThreadMatchContext() {
 }  // namespace
 
 QString TFoundMatch::Captured(int group) const {
+  return CapturedView(group).toString();
+}
+
+QStringView TFoundMatch::CapturedView(int group) const {
   const qsizetype s = Start(group), e = End(group);
   if (s < 0 || e < s) return {};
-  return text_.mid(s, e - s);
+  return QStringView(text_).sliced(s, e - s);
 }
 
 qsizetype TFoundMatch::Offset(int group, int side) const {

@@ -48,6 +48,8 @@ class TFoundMatch {
   qsizetype End(int group = 0) const { return Offset(group, 1); }
   // The text of a group; empty for a group that did not take part.
   QString Captured(int group = 0) const;
+  // The same text as a view into the text searched, valid while that text is.
+  QStringView CapturedView(int group = 0) const;
 
  private:
   qsizetype Offset(int group, int side) const;

@@ -1,8 +1,36 @@
 #include "word/WordNodeTexts.h"
 
+#include <string>
+
 #include "word/WordTextView.h"
 
 namespace word {
+namespace {
+
+bool HasSurrogate(QStringView s) {
+  for (QChar c : s)
+    if (c.isSurrogate()) return true;
+  return false;
+}
+
+// Appends `s`, which holds no surrogate, to `out` as UTF-8.
+void AppendUtf8Bmp(std::string& out, QStringView s) {
+  for (QChar qc : s) {
+    const char16_t c = qc.unicode();
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+}  // namespace
 
 TNodeTexts::TText& TNodeTexts::Get(pugi::xml_node t) {
   auto [it, added] = texts_.try_emplace(t.internal_object());
@@ -69,8 +97,21 @@ void TNodeTexts::Forget(pugi::xml_node t) {
 }
 
 void TNodeTexts::Write(pugi::xml_node t, TText& x) {
-  Join(x);
-  SetNodeText(t, x.head);
+  bool surrogates = HasSurrogate(x.head);
+  for (const QString& piece : x.rest) surrogates = surrogates || HasSurrogate(piece);
+  if (surrogates) {  // rare: QString's own encoder decides what a lone surrogate becomes
+    Join(x);
+    SetNodeText(t, x.head);
+  } else {
+    // Encoded piece by piece into one buffer kept across nodes: no joined copy of the text and
+    // no new array for each of the thousands of texts a part's edits rewrite.
+    thread_local std::string utf8;
+    utf8.clear();
+    AppendUtf8Bmp(utf8, x.head);
+    for (auto it = x.rest.rbegin(); it != x.rest.rend(); ++it) AppendUtf8Bmp(utf8, *it);
+    t.text().set(utf8.c_str());
+    NoteEdges(x);
+  }
   if (x.edgeSpace && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
 }
 

@@ -230,7 +230,11 @@ std::vector<TSegment> BuildSegments(pugi::xml_node container) {
 }
 
 QString NodeText(pugi::xml_node t) {
-  return QString::fromUtf8(t.text().get());
+  const char* utf8 = t.text().get();
+  QString text;
+  text.reserve(static_cast<qsizetype>(std::strlen(utf8)));  // no more units than bytes
+  pkg::AppendUtf8(text, utf8);
+  return text;
 }
 
 void SetNodeText(pugi::xml_node t, const QString& text) {

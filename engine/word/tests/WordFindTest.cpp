@@ -144,8 +144,11 @@ TEST(Replacement, CodesAndCaseAdaptation) {
   EXPECT_EQ(word::ExpandReplacement("bye", FirstMatch(lit, "Hello"), false, false), "Bye");
   EXPECT_EQ(word::ExpandReplacement("bye", FirstMatch(lit, "hEllo"), false, false), "bye");
   EXPECT_EQ(word::ExpandReplacement("bye", FirstMatch(lit, "HELLO"), false, true), "bye");
-  EXPECT_EQ(word::AdaptCase("A", "bc"), "Bc");
-  EXPECT_EQ(word::AdaptCase("公司", "bc"), "bc");
+  // Without wildcards a backslash is plain text; with them it is a code even with no caret.
+  EXPECT_EQ(word::ExpandReplacement("a\\1b", FirstMatch(lit, "hello"), false, true), "a\\1b");
+  EXPECT_EQ(word::ExpandReplacement("a\\1b", m, true, true), "abb");
+  EXPECT_EQ(word::AdaptCase(u"A", "bc"), "Bc");
+  EXPECT_EQ(word::AdaptCase(u"公司", "bc"), "bc");
 }
 
 }  // namespace
