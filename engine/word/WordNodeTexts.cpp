@@ -13,21 +13,23 @@ bool HasSurrogate(QStringView s) {
   return false;
 }
 
-// Appends `s`, which holds no surrogate, to `out` as UTF-8.
-void AppendUtf8Bmp(std::string& out, QStringView s) {
+// Writes `s`, which holds no surrogate, as UTF-8 from `out` on (at most three bytes a unit);
+// returns the end.
+char* EncodeBmp(char* out, QStringView s) {
   for (QChar qc : s) {
     const char16_t c = qc.unicode();
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *out++ = static_cast<char>(0xC0 | c >> 6);
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *out++ = static_cast<char>(0xE0 | c >> 12);
+      *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return out;
 }
 
 }  // namespace
@@ -104,12 +106,14 @@ void TNodeTexts::Write(pugi::xml_node t, TText& x) {
     SetNodeText(t, x.head);
   } else {
     // Encoded piece by piece into one buffer kept across nodes: no joined copy of the text and
-    // no new array for each of the thousands of texts a part's edits rewrite.
-    thread_local std::string utf8;
-    utf8.clear();
-    AppendUtf8Bmp(utf8, x.head);
-    for (auto it = x.rest.rbegin(); it != x.rest.rend(); ++it) AppendUtf8Bmp(utf8, *it);
-    t.text().set(utf8.c_str());
+    // no new array for each of the thousands of texts a segment's edits rewrite.
+    std::string& utf8 = utf8_;
+    const std::size_t room = 3 * static_cast<std::size_t>(x.head.size() + x.restSize) + 1;
+    if (utf8.size() < room) utf8.resize(room);
+    char* end = EncodeBmp(utf8.data(), x.head);
+    for (auto it = x.rest.rbegin(); it != x.rest.rend(); ++it) end = EncodeBmp(end, *it);
+    *end = '\0';
+    t.text().set(utf8.data());
     NoteEdges(x);
   }
   if (x.edgeSpace && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";

@@ -159,6 +159,12 @@ const std::vector<ReplaceCase> kCases = {
      kDoc, "ababab"},
     {"EdgeSpacesKept", Body(P("x公司y")), Where::Body, "公司", " 集团 ", false, false, "", "", 1,
      kDoc, "x 集团 y"},
+    // Texts with characters of one to four bytes, with and without surrogate pairs, are written
+    // back exactly.
+    {"EveryUtf8Width", Body(P("é¢公司€") + P("𝒳公司𝒳")), Where::Body, "公司", "ü集", false, false,
+     "", "", 2, kDoc, "é¢ü集€|𝒳ü集𝒳"},
+    {"ReplacementOutsideBmp", Body(P("a公司b")), Where::Body, "公司", "𝒳集", false, false, "", "", 1,
+     kDoc, "a𝒳集b"},
     {"TrackedDeletionAndFieldCode",
      Body("<w:p><w:del><w:r><w:delText>公司</w:delText></w:r></w:del>"
           "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>公司</w:instrText></w:r>"
