@@ -1,38 +1,8 @@
 #include "word/WordNodeTexts.h"
 
-#include <string>
-
 #include "word/WordTextView.h"
 
 namespace word {
-namespace {
-
-bool HasSurrogate(QStringView s) {
-  for (QChar c : s)
-    if (c.isSurrogate()) return true;
-  return false;
-}
-
-// Writes `s`, which holds no surrogate, as UTF-8 from `out` on (at most three bytes a unit);
-// returns the end.
-char* EncodeBmp(char* out, QStringView s) {
-  for (QChar qc : s) {
-    const char16_t c = qc.unicode();
-    if (c < 0x80) {
-      *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *out++ = static_cast<char>(0xC0 | c >> 6);
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *out++ = static_cast<char>(0xE0 | c >> 12);
-      *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 TNodeTexts::TText& TNodeTexts::Get(pugi::xml_node t) {
   auto [it, added] = texts_.try_emplace(t.internal_object());
@@ -99,23 +69,8 @@ void TNodeTexts::Forget(pugi::xml_node t) {
 }
 
 void TNodeTexts::Write(pugi::xml_node t, TText& x) {
-  bool surrogates = HasSurrogate(x.head);
-  for (const QString& piece : x.rest) surrogates = surrogates || HasSurrogate(piece);
-  if (surrogates) {  // rare: QString's own encoder decides what a lone surrogate becomes
-    Join(x);
-    SetNodeText(t, x.head);
-  } else {
-    // Encoded piece by piece into one buffer kept across nodes: no joined copy of the text and
-    // no new array for each of the thousands of texts a segment's edits rewrite.
-    std::string& utf8 = utf8_;
-    const std::size_t room = 3 * static_cast<std::size_t>(x.head.size() + x.restSize) + 1;
-    if (utf8.size() < room) utf8.resize(room);
-    char* end = EncodeBmp(utf8.data(), x.head);
-    for (auto it = x.rest.rbegin(); it != x.rest.rend(); ++it) end = EncodeBmp(end, *it);
-    *end = '\0';
-    t.text().set(utf8.data());
-    NoteEdges(x);
-  }
+  Join(x);
+  SetNodeText(t, x.head);
   if (x.edgeSpace && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
 }
 

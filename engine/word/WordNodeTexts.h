@@ -7,7 +7,6 @@
 // pieces in reverse order, and no edit moves the text after it.
 #include <QString>
 #include <pugixml.hpp>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -43,10 +42,9 @@ class TNodeTexts {
   TText& Get(pugi::xml_node t);
   static void Join(TText& x);
   static void NoteEdges(TText& x);
-  void Write(pugi::xml_node t, TText& x);
+  static void Write(pugi::xml_node t, TText& x);
 
   std::unordered_map<pugi::xml_node_struct*, TText> texts_;
-  std::string utf8_;  // the text being written, encoded
 };
 
 }  // namespace word
