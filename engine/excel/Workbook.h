@@ -186,7 +186,7 @@ class TWorkbook {
   bool ruleOpen_ = false;
   std::vector<bool> walkSheets_;
   bool walkCoversAll_ = false;
-  bool inPlaceAllowed_ = false;  // the current spec gives every user of a string the same result
+  bool inPlaceAllowed_ = false;  // the current search gives every user of a string the same result
   std::unordered_map<std::uint32_t, InPlaceResult> inPlace_;
   bool rewriteInPlace_ = false;  // SetCellString rewrites a used-by-many string where it stands
   bool rewroteInPlace_ = false;  // and did
