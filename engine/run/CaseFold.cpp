@@ -46,6 +46,12 @@ int FoldChar(char32_t c, char32_t* out) {
     out[0] = (c >= 'A' && c <= 'Z') ? c + 32 : c;
     return 1;
   }
+  // From CJK symbols to the end of the unified ideographs no character has a case: most of a
+  // Chinese text needs no table.
+  if (c >= 0x3000 && c < 0xA000) {
+    out[0] = c;
+    return 1;
+  }
   if (c < 0x2000 || (c >= 0xFB00 && c < 0xFB20)) {
     const auto& special = SpecialFolds();
     if (auto it = special.find(c); it != special.end()) {

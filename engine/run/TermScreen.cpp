@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
 constexpr char32_t kDenseRoot = 0x3000;  // below the CJK blocks: Latin, Greek, Cyrillic, ...
-// From CJK symbols to the end of the unified ideographs no character has a case folding.
-constexpr char32_t kCaselessFrom = 0x3000, kCaselessTo = 0xA000;
 
 std::uint64_t EdgeKey(int node, char32_t c) {
   return (static_cast<std::uint64_t>(node) << 21) | c;
@@ -196,11 +194,6 @@ void TTermScreen::Step(char32_t folded, int& state) {
 void TTermScreen::Feed(char32_t c, int& state) {
   if (c < 0x80) {
     Step((c >= 'A' && c <= 'Z') ? c + 32 : c, state);
-    return;
-  }
-  // CJK symbols, kana and ideographs have no case: most of a Chinese text needs no folding.
-  if (c >= kCaselessFrom && c < kCaselessTo) {
-    Step(c, state);
     return;
   }
   char32_t buf[kMaxFold];

@@ -95,12 +95,13 @@ TEST(TermScreen, AgreesWithASearchPerTermOnManyRandomLists) {
   }
 }
 
-// The screen steps these characters as they are, without folding them.
+// Case folding passes these characters through without a table.
 TEST(TermScreen, NoCaseFromTheCjkSymbolsToTheEndOfTheIdeographs) {
   char32_t out[run::kMaxFold];
   for (char32_t c = 0x3000; c < 0xA000; ++c) {
     ASSERT_EQ(run::FoldChar(c, out), 1) << std::hex << static_cast<unsigned>(c);
     ASSERT_EQ(out[0], c) << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(QChar::toCaseFolded(c), c) << std::hex << static_cast<unsigned>(c);  // the claim
   }
 }
 
