@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config ccache
   qt6-base-dev libgl-dev qt6-translations-l10n
-  nlohmann-json3-dev libpugixml-dev libzip-dev libdeflate-dev zlib1g-dev libpcre2-dev
+  nlohmann-json3-dev libzip-dev libdeflate-dev zlib1g-dev libpcre2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-docx python3-openpyxl python3-pptx
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui python3-uno python3-odf

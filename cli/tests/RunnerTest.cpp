@@ -168,7 +168,7 @@ TEST_F(Runner, GoodMissingAndBrokenFilesMixed) {
 // budget takes it.
 TEST_F(Runner, AFileBeyondItsShareOfMaxMemoryFailsAndTheBatchGoesOn) {
   QStringList paragraphs{"Alpha"};
-  for (int i = 0; i < 4000; ++i) paragraphs << QStringLiteral("普通的段落 %1").arg(i);
+  for (int i = 0; i < 10000; ++i) paragraphs << QStringLiteral("普通的段落 %1").arg(i);
   ASSERT_TRUE(fixture::Make(P("big.docx"), paragraphs));
   ASSERT_TRUE(fixture::Make(P("small.docx"), {"Alpha"}));
   struct Case {
@@ -176,7 +176,7 @@ TEST_F(Runner, AFileBeyondItsShareOfMaxMemoryFailsAndTheBatchGoesOn) {
     bool bigFits;
   };
   const Case cases[] = {
-      // The big document's tree is estimated at about 1.75 MB.
+      // The big document's tree is estimated at about 1.8 MB.
       {{"-j", "1", "--max-memory", "1M"}, false},
       {{"-j", "2", "--max-memory", "3M"}, false},
       {{"-j", "1", "--max-memory", "3M"}, true},

@@ -10,10 +10,6 @@ namespace {
 
 std::atomic<std::uint64_t> gBudget{0};
 
-// pugixml's node and attribute records on a 64-bit build.
-constexpr std::uint64_t kNodeBytes = 64;
-constexpr std::uint64_t kAttributeBytes = 40;
-
 }  // namespace
 
 QString TooLargeError() {
@@ -60,7 +56,8 @@ std::uint64_t EstimatedTreeBytes(std::string_view xml) {
     tags += *p == '<';
     attributes += *p == '=';
   }
-  return xml.size() + tags * kNodeBytes + attributes * kAttributeBytes;
+  return kTreeFirstPageBytes + xml.size() + xml.size() / kTreeTextShare + tags * kTreeBytesPerTag +
+         attributes * kTreeBytesPerAttribute;
 }
 
 }  // namespace pkg

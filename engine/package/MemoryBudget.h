@@ -21,7 +21,14 @@ std::uint64_t FileMemoryBudget();
 std::uint64_t DefaultFileMemoryBudget(int workers = 1);
 
 // What parsing `xml` costs in memory, estimated before parsing: the tree keeps the text (parsed in
-// place), and every tag and attribute becomes a node (64 bytes) or attribute (40 bytes).
+// place), takes a first page of its own, and every tag and attribute becomes a node or attribute
+// record (compact pugixml: 12 and 8 bytes; a closing tag counts as a tag too). A link that does not
+// fit its record (to a name or value far away, past a long text or name) goes to a side table:
+// counted as a share of the text.
+inline constexpr std::uint64_t kTreeFirstPageBytes = 40 << 10;
+inline constexpr std::uint64_t kTreeBytesPerTag = 16;
+inline constexpr std::uint64_t kTreeBytesPerAttribute = 12;
+inline constexpr std::uint64_t kTreeTextShare = 2;  // a byte of side table per 2 bytes of text
 std::uint64_t EstimatedTreeBytes(std::string_view xml);
 
 }  // namespace pkg

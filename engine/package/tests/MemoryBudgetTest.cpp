@@ -2,13 +2,28 @@
 // refused with "文件过大", before the tree is built; the budget is fixed when the file opens.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
 
 #include "package/MemoryBudget.h"
 #include "package/Package.h"
 #include "package/testing/ZipFixture.h"
 
 namespace {
+
+constexpr std::uint64_t kTag = pkg::kTreeBytesPerTag;
+constexpr std::uint64_t kAttribute = pkg::kTreeBytesPerAttribute;
+
+// The estimate of `size` bytes of text without tags or attributes.
+std::uint64_t Base(std::uint64_t size) {
+  return pkg::kTreeFirstPageBytes + size + size / pkg::kTreeTextShare;
+}
 
 const char* kXmlTypes =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -35,8 +50,8 @@ TEST_F(BudgetTest, APartBeyondTheBudgetIsRefusedAsTooLarge) {
                                        {"small.xml", small},
                                        {"big.xml", big},
                                        {"media/raw.bin", std::string(300 << 10, 'x')}}));
-  // The big part's tree is several times its text: a budget of three times its size is not enough.
-  pkg::SetFileMemoryBudget(3 * big.size());
+  // Room for the small part's tree and all but a byte of the big one's.
+  pkg::SetFileMemoryBudget(pkg::EstimatedTreeBytes(small) + pkg::EstimatedTreeBytes(big) - 1);
   QString error;
   auto package = pkg::Package::Open(path, &error);
   ASSERT_TRUE(package) << error.toStdString();
@@ -80,7 +95,7 @@ TEST(MemoryBudget, DefaultIsAShareOfAQuarterOfPhysicalMemory) {
   EXPECT_EQ(pkg::DefaultFileMemoryBudget(4), pkg::PhysicalMemory() / 16);
   // Markup-dense XML costs more than its text: a node per tag, a record per attribute.
   const std::string dense = "<a><b x=\"1\"/><b x=\"2\"/></a>";
-  EXPECT_EQ(pkg::EstimatedTreeBytes(dense), dense.size() + 4 * 64 + 2 * 40);
+  EXPECT_EQ(pkg::EstimatedTreeBytes(dense), Base(dense.size()) + 4 * kTag + 2 * kAttribute);
 }
 
 TEST(MemoryBudget, TheEstimateCountsEveryTagAndAttributeOfALongText) {
@@ -89,11 +104,83 @@ TEST(MemoryBudget, TheEstimateCountsEveryTagAndAttributeOfALongText) {
   for (int copies : {2, 3, 10, 41}) {
     std::string xml;
     for (int i = 0; i < copies; ++i) xml += dense;
-    EXPECT_EQ(pkg::EstimatedTreeBytes(xml), xml.size() + copies * (4 * 64 + 2 * 40)) << copies;
+    EXPECT_EQ(pkg::EstimatedTreeBytes(xml), Base(xml.size()) + copies * (4 * kTag + 2 * kAttribute))
+        << copies;
   }
   for (std::size_t n : {64u, 128u, 300u}) {
-    EXPECT_EQ(pkg::EstimatedTreeBytes(std::string(n, '<')), n + n * 64) << n;
-    EXPECT_EQ(pkg::EstimatedTreeBytes(std::string(n, '=')), n + n * 40) << n;
+    EXPECT_EQ(pkg::EstimatedTreeBytes(std::string(n, '<')), Base(n) + n * kTag) << n;
+    EXPECT_EQ(pkg::EstimatedTreeBytes(std::string(n, '=')), Base(n) + n * kAttribute) << n;
+  }
+}
+
+// The most the XML library holds at once while a tree is built and kept, counted through its
+// allocation hooks.
+struct TreeAllocations {
+  static inline std::size_t live = 0, peak = 0;
+  static void* Allocate(std::size_t n) {
+    void* p = std::malloc(n);
+    if (p) live += malloc_usable_size(p);
+    peak = std::max(peak, live);
+    return p;
+  }
+  static void Free(void* p) {
+    live -= malloc_usable_size(p);
+    std::free(p);
+  }
+  TreeAllocations() {
+    saved = {pugi::get_memory_allocation_function(), pugi::get_memory_deallocation_function()};
+    live = peak = 0;
+    pugi::set_memory_management_functions(Allocate, Free);
+  }
+  ~TreeAllocations() { pugi::set_memory_management_functions(saved.first, saved.second); }
+  std::pair<pugi::allocation_function, pugi::deallocation_function> saved;
+};
+
+TEST(MemoryBudget, TheEstimateBoundsTheTreeParsedFromTheText) {
+  const auto repeat = [](const std::string& piece, std::size_t bytes) {
+    std::string xml = "<r>";
+    while (xml.size() < bytes) xml += piece;
+    return xml + "</r>";
+  };
+  std::string attributes = "<a";
+  for (int i = 0; i < 30; ++i)
+    attributes += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  attributes += ">t</a>";
+  std::string nested;
+  for (int i = 0; i < 200; ++i) nested += "<a>";
+  nested += "x";
+  for (int i = 0; i < 200; ++i) nested += "</a>";
+  std::string subtrees;  // siblings far apart: their links do not fit a compact node
+  for (int i = 0; i < 200; ++i) subtrees += "<q><s/></q>";
+  const struct {
+    const char* shape;
+    std::string xml;
+  } cases[] = {
+      {"paragraphs", Paragraphs(2 << 20)},
+      {"tiny part", "<a/>"},
+      {"empty elements", repeat("<a/>", 1 << 20)},
+      {"many attributes", repeat(attributes, 1 << 20)},
+      {"long texts", repeat("<a>" + std::string(300, 'x') + "</a>", 4 << 20)},
+      {"long names",
+       repeat("<" + std::string(300, 'n') + ">t</" + std::string(300, 'n') + ">", 4 << 20)},
+      {"long attribute names",
+       repeat("<a " + std::string(300, 'k') + "=\"1\" m=\"1\">t</a>", 4 << 20)},
+      {"long attribute values",
+       repeat("<a k=\"" + std::string(300, 'v') + "\" m=\"1\">t</a>", 4 << 20)},
+      {"subtrees between siblings", repeat("<p>" + subtrees + "</p>", 1 << 20)},
+      {"deep nesting", nested},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.xml;
+    std::size_t peak = 0;
+    {
+      TreeAllocations counted;
+      pugi::xml_document doc;
+      ASSERT_TRUE(pkg::ParseXmlInPlace(doc, text)) << c.shape;
+      peak = TreeAllocations::peak;
+    }
+    // The estimate counts the text as well, which the tree only points into.
+    EXPECT_LE(peak, pkg::EstimatedTreeBytes(c.xml) - c.xml.size()) << c.shape;
   }
 }
 
