@@ -86,6 +86,10 @@ class TRuleListModel {
   // Appends the rules of a rule list text (root "propertyitems"); false when it is not XML or
   // has another root, and nothing is added then.
   bool ImportRules(const QString& text);
+  // Reads the rules of a rule list text one at a time, as ImportRules would add them, handing
+  // each to `take` and dropping it before the next is built: no entry is added. For a
+  // reader that needs the rules' settings, not thousands of editable trees. False as ImportRules.
+  bool ImportEach(const QString& text, const std::function<void(const TInspModel&)>& take);
 
  private:
   std::vector<TRuleEntry> entries_;

@@ -2,6 +2,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <optional>
 
 #include "rules/RuleListModel.h"
 
@@ -218,21 +219,33 @@ bool ParseDocument(pugi::xml_document& doc, const QByteArray& utf8) {
 
 }  // namespace
 
-bool TRuleListModel::ImportRules(const QString& text) {
-  const Json header = OnGetImportInfo ? OnGetImportInfo() : Json();
-  const QByteArray utf8 = text.toUtf8();
-  pugi::xml_document doc;
-  if (!ParseDocument(doc, utf8)) return false;
+namespace {
+
+// The children of a rule list's root, or nothing when `text` is not XML or has another root. `doc`
+// keeps the nodes.
+std::optional<std::vector<pugi::xml_node>> RuleListChildren(pugi::xml_document& doc,
+                                                            const QString& text) {
+  if (!ParseDocument(doc, text.toUtf8())) return std::nullopt;
   const pugi::xml_node root = doc.document_element();
   if (!root ||
       QString::fromUtf8(root.name()).compare(QLatin1String("propertyitems"), Qt::CaseInsensitive) !=
           0)
-    return false;
+    return std::nullopt;
   std::vector<pugi::xml_node> children;
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
     children.push_back(child);
+  return children;
+}
+
+}  // namespace
+
+bool TRuleListModel::ImportRules(const QString& text) {
+  const Json header = OnGetImportInfo ? OnGetImportInfo() : Json();
+  pugi::xml_document doc;
+  const auto children = RuleListChildren(doc, text);
+  if (!children) return false;
   quiet_ = true;
-  for (const pugi::xml_node& child : children) {
+  for (const pugi::xml_node& child : *children) {
     if (!IsRuleOfList(child, header)) {
       // Dropped as a rule that reads nothing is, so the selection ends the same way, but without
       // building the rule's items: a file of rules of all kinds is read once per kind.
@@ -242,6 +255,26 @@ bool TRuleListModel::ImportRules(const QString& text) {
     }
     std::shared_ptr<TInspModel> rule = AddRule();
     if (!ReadRule(*this, *rule, child)) DeleteSelected();
+  }
+  quiet_ = false;
+  Changed();
+  return true;
+}
+
+bool TRuleListModel::ImportEach(const QString& text,
+                                const std::function<void(const TInspModel&)>& take) {
+  const Json header = OnGetImportInfo ? OnGetImportInfo() : Json();
+  pugi::xml_document doc;
+  const auto children = RuleListChildren(doc, text);
+  if (!children) return false;
+  quiet_ = true;
+  for (const pugi::xml_node& child : *children) {
+    if (!IsRuleOfList(child, header)) continue;
+    // Read as ImportRules reads it, as the selected entry (the edit events look there), then
+    // dropped with its entry.
+    std::shared_ptr<TInspModel> rule = AddRule();
+    if (ReadRule(*this, *rule, child)) take(*rule);
+    DeleteSelected();
   }
   quiet_ = false;
   Changed();

@@ -278,6 +278,35 @@ TEST(ImportRules, FailedRuleLeavesTheLastEntrySelected) {
   EXPECT_EQ(none->FirstSelected(), -1);
 }
 
+TEST(ImportRules, EachRuleIsHandedOverAsImportRulesWouldAddIt) {
+  const QString text = QStringLiteral(
+      R"(<propertyitems><PropertyItem Version="1.0" ID="Word"><Item Caption="替换设置" Value=""><Item Caption="原文本" Value="a"/><Item Caption="新文本" Value="1"/></Item></PropertyItem>)"
+      R"(<PropertyItem Version="1.0" ID="Excel"><Item Caption="替换设置" Value=""><Item Caption="原文本" Value="x"/></Item></PropertyItem>)"
+      R"(<PropertyItem Version="1.0" ID="Word"><Nothing/></PropertyItem>)"
+      R"(<PropertyItem Version="1.0" ID="Word"><Item Caption="替换设置" Value=""><Item Caption="原文本" Value="b"/><Item Caption="新文本" Value="2"/></Item></PropertyItem></propertyitems>)");
+  auto added = List(TRuleKind::Word);
+  ASSERT_TRUE(added->ImportRules(text));
+  auto each = List(TRuleKind::Word);
+  each->AddRule();  // an entry of its own, which stays
+  std::vector<std::pair<QString, QString>> taken;
+  ASSERT_TRUE(each->ImportEach(text, [&](const TInspModel& rule) {
+    taken.emplace_back(ValueOf(FindItem(rule, "", "原文本")),
+                       ValueOf(FindItem(rule, "", "新文本")));
+  }));
+  ASSERT_EQ(static_cast<int>(taken.size()), added->Count());
+  for (int i = 0; i < added->Count(); ++i) {
+    EXPECT_EQ(taken[static_cast<size_t>(i)].first,
+              ValueOf(FindItem(*added->Entry(i).Rule, "", "原文本")));
+    EXPECT_EQ(taken[static_cast<size_t>(i)].second,
+              ValueOf(FindItem(*added->Entry(i).Rule, "", "新文本")));
+  }
+  EXPECT_EQ(taken, (std::vector<std::pair<QString, QString>>{{"a", "1"}, {"b", "2"}}));
+  EXPECT_EQ(each->Count(), 1);
+  // Not a rule list: refused, nothing handed over.
+  EXPECT_FALSE(each->ImportEach("<other/>", [&](const TInspModel&) { ADD_FAILURE(); }));
+  EXPECT_FALSE(each->ImportEach("not xml <", [&](const TInspModel&) { ADD_FAILURE(); }));
+}
+
 TEST(ImportRules, ItemsAreMatchedUnderTheirParentOnly) {
   auto list = List(TRuleKind::Word);
   ASSERT_TRUE(list->ImportRules(
