@@ -92,6 +92,9 @@ class TRuleListModel {
   bool ImportEach(const QString& text, const std::function<void(const TInspModel&)>& take);
 
  private:
+  // ImportRules, or ImportEach with `take`.
+  bool Import(const QString& text, const std::function<void(const TInspModel&)>* take);
+
   std::vector<TRuleEntry> entries_;
   int itemIndex_ = -1;
   std::shared_ptr<TInspModel> insp_;

@@ -240,6 +240,16 @@ std::optional<std::vector<pugi::xml_node>> RuleListChildren(pugi::xml_document& 
 }  // namespace
 
 bool TRuleListModel::ImportRules(const QString& text) {
+  return Import(text, nullptr);
+}
+
+bool TRuleListModel::ImportEach(const QString& text,
+                                const std::function<void(const TInspModel&)>& take) {
+  return Import(text, &take);
+}
+
+bool TRuleListModel::Import(const QString& text,
+                            const std::function<void(const TInspModel&)>* take) {
   const Json header = OnGetImportInfo ? OnGetImportInfo() : Json();
   pugi::xml_document doc;
   const auto children = RuleListChildren(doc, text);
@@ -253,28 +263,11 @@ bool TRuleListModel::ImportRules(const QString& text) {
       DeleteSelected();
       continue;
     }
+    // Read as the selected entry (the edit events look there).
     std::shared_ptr<TInspModel> rule = AddRule();
-    if (!ReadRule(*this, *rule, child)) DeleteSelected();
-  }
-  quiet_ = false;
-  Changed();
-  return true;
-}
-
-bool TRuleListModel::ImportEach(const QString& text,
-                                const std::function<void(const TInspModel&)>& take) {
-  const Json header = OnGetImportInfo ? OnGetImportInfo() : Json();
-  pugi::xml_document doc;
-  const auto children = RuleListChildren(doc, text);
-  if (!children) return false;
-  quiet_ = true;
-  for (const pugi::xml_node& child : *children) {
-    if (!IsRuleOfList(child, header)) continue;
-    // Read as ImportRules reads it, as the selected entry (the edit events look there), then
-    // dropped with its entry.
-    std::shared_ptr<TInspModel> rule = AddRule();
-    if (ReadRule(*this, *rule, child)) take(*rule);
-    DeleteSelected();
+    const bool read = ReadRule(*this, *rule, child);
+    if (read && take) (*take)(*rule);
+    if (!read || take) DeleteSelected();
   }
   quiet_ = false;
   Changed();
