@@ -132,7 +132,8 @@ class TApplier {
       // Plain text into the run of the first character, in place.
       for (std::size_t i = ps.size(); i-- > 1;) Delete(ps[i], s, e);
       const int off = s - first.start;
-      texts_.Replace(first.node, off, std::min(e, first.start + first.len) - first.start, repl);
+      texts_.Replace(first.node, off, std::min(e, first.start + first.len) - first.start, repl,
+                     Unedited(first));
       RemoveIfEmpty(first.node);
       Cleanup(touched);
       return true;
@@ -160,7 +161,7 @@ class TApplier {
         // Split the text node so that the occurrence begins a node of its own.
         int off = s - first.start;
         pugi::xml_node t2 = first.node.parent().insert_child_after("w:t", first.node);
-        texts_.Adopt(t2, texts_.CutAt(first.node, off));
+        texts_.Adopt(t2, texts_.CutAt(first.node, off, Unedited(first)));
         for (TPiece& p : ps)
           if (p.node == first.node) {
             p.node = t2;
@@ -190,6 +191,11 @@ class TApplier {
     return ok;
   }
 
+  // A text piece's text as the segment read it: what its node holds until its first edit.
+  QStringView Unedited(const TPiece& p) const {
+    return QStringView(seg_.text).sliced(p.start, p.len);
+  }
+
   void RemoveIfEmpty(pugi::xml_node t) {
     if (!texts_.IsEmpty(t)) return;
     texts_.Forget(t);
@@ -205,7 +211,7 @@ class TApplier {
     switch (p.kind) {
       case TPiece::Text: {
         int a = std::max(s, p.start) - p.start, b = std::min(e, p.start + p.len) - p.start;
-        texts_.Replace(p.node, a, b, QString());
+        texts_.Replace(p.node, a, b, QString(), Unedited(p));
         RemoveIfEmpty(p.node);
         break;
       }

@@ -1,6 +1,6 @@
 // UTF-8 text appended to a QString in place gives what QString::fromUtf8 gives, for every
 // character and for malformed text, and decodes in place only into room of its own; the length
-// counted ahead of it is that text's length.
+// counted ahead of it is that text's length; text encoded into a byte buffer is what toUtf8 gives.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -123,6 +123,25 @@ TEST(Utf16Length, CountsTheUnitsFromUtf8GivesAcrossWordsAndTheirTails) {
     }
   }
   EXPECT_EQ(pkg::Utf16Length(""), 0);
+}
+
+TEST(Utf8Append, EncodesTheBytesToUtf8Gives) {
+  // Every UTF-16 unit alone and after a high surrogate (pairs, and lone halves in every place),
+  // appended after text already there.
+  std::string out = "前";
+  QString all;
+  for (char32_t u = 1; u <= 0xFFFF; ++u) {
+    const QString unit(QChar(static_cast<char16_t>(u)));
+    for (const QString& text : {unit, QString(QChar(0xD83D)) + unit, unit + QChar(0xD83D)}) {
+      out.resize(3);
+      pkg::AppendAsUtf8(out, text);
+      ASSERT_EQ(out, "前" + text.toUtf8().toStdString()) << static_cast<unsigned>(u);
+    }
+    all += unit;
+  }
+  std::string whole;
+  pkg::AppendAsUtf8(whole, all);
+  EXPECT_EQ(whole, all.toUtf8().toStdString());
 }
 
 }  // namespace
