@@ -83,9 +83,8 @@ int main(int argc, char** argv) {
     return kAllSucceeded;
   }
 
-  batch::TRuleTexts ruleTexts;
-  if (!batch::LoadRuleFiles(options.ruleFiles, &ruleTexts, &error)) return UsageError(error);
-  const batch::TKindRules rules = batch::ReadKindRules(ruleTexts);
+  batch::TKindRules rules;
+  if (!batch::LoadRuleFiles(options.ruleFiles, &rules, &error)) return UsageError(error);
 
   const QString rulesHash = batch::RulesHash(options.ruleFiles, &error);
   if (rulesHash.isEmpty()) return UsageError(error);

@@ -69,10 +69,9 @@ TEST(RunnerLegacyBatch, OfficeKilledMidBatchFailsOneFileAndTheBatchGoesOn) {
   ASSERT_TRUE(dir.isValid());
   const auto P = [&](const QString& rel) { return dir.filePath(rel); };
   ASSERT_TRUE(runner::WriteRules(P("rules.xml"), runner::AllKinds("Alpha", "Omega")));
-  batch::TRuleTexts texts;
+  batch::TKindRules rules;
   QString error;
-  ASSERT_TRUE(batch::LoadRuleFiles({P("rules.xml")}, &texts, &error)) << error.toStdString();
-  const batch::TKindRules rules = batch::ReadKindRules(texts);
+  ASSERT_TRUE(batch::LoadRuleFiles({P("rules.xml")}, &rules, &error)) << error.toStdString();
   ASSERT_TRUE(fixture::Make(P("y.docx"), {"Alpha 旧格式"}));
   const QStringList files{P("a.doc"), P("b.doc"), P("c.doc")};
   for (const QString& file : files)

@@ -146,8 +146,8 @@ void ReadItem(TRuleListModel& list, TInspModel& rule, TInspItem& item, const pug
   }
 }
 
-bool ReadRule(TRuleListModel& list, TInspModel& rule, const pugi::xml_node& element,
-              const Json& header) {
+// Whether `element` is a rule of this list: a PropertyItem of the list's kind and version.
+bool IsRuleOfList(const pugi::xml_node& element, const Json& header) {
   if (element.type() != pugi::node_element ||
       QString::fromUtf8(element.name())
               .compare(QLatin1String("propertyitem"), Qt::CaseInsensitive) != 0)
@@ -158,6 +158,11 @@ bool ReadRule(TRuleListModel& list, TInspModel& rule, const pugi::xml_node& elem
     if (!id || id->compare(Attr(element, "ID"), Qt::CaseInsensitive) != 0) return false;
     if (!version || !VersionMatches(*version, Attr(element, "Version"))) return false;
   }
+  return true;
+}
+
+// Reads a rule of this list (IsRuleOfList) into `rule`; false when it sets no item.
+bool ReadRule(TRuleListModel& list, TInspModel& rule, const pugi::xml_node& element) {
   for (int i = 0; i < rule.Count(); ++i)
     if (rule.Item(i)->ValueWhenUnlisted) rule.Item(i)->SetValue(*rule.Item(i)->ValueWhenUnlisted);
   bool found = false;
@@ -228,8 +233,15 @@ bool TRuleListModel::ImportRules(const QString& text) {
     children.push_back(child);
   quiet_ = true;
   for (const pugi::xml_node& child : children) {
+    if (!IsRuleOfList(child, header)) {
+      // Dropped as a rule that reads nothing is, so the selection ends the same way, but without
+      // building the rule's items: a file of rules of all kinds is read once per kind.
+      AddEntry(QString());
+      DeleteSelected();
+      continue;
+    }
     std::shared_ptr<TInspModel> rule = AddRule();
-    if (!ReadRule(*this, *rule, child, header)) DeleteSelected();
+    if (!ReadRule(*this, *rule, child)) DeleteSelected();
   }
   quiet_ = false;
   Changed();

@@ -39,6 +39,7 @@ class TInsertion {
     std::u32string text;
     std::uint64_t chars = 0;  // one bit per character (hashed): no shared bit, no overlap
   };
+  const std::vector<TFolded>& Forms() const { return forms_; }
 
  private:
   std::vector<TFolded> forms_;

@@ -261,6 +261,21 @@ TEST(ImportRules, FailedRuleLeavesTheLastEntrySelected) {
       R"(<propertyitems><PropertyItem Version="1.0" ID="Excel"><Item Caption="基本设置" Value=""/></PropertyItem></propertyitems>)"));
   EXPECT_EQ(list->Count(), 2);
   EXPECT_EQ(list->FirstSelected(), 1);
+  // Rules of other kinds around one of the list's own: only that one is taken, and selected.
+  auto empty = List(TRuleKind::Word);
+  ASSERT_TRUE(empty->ImportRules(
+      R"(<propertyitems><PropertyItem Version="1.0" ID="PPT"><Item Caption="基本设置" Value=""/></PropertyItem>)"
+      R"(<PropertyItem Version="1.0" ID="Word"><Item Caption="替换设置" Value=""><Item Caption="新文本" Value="w"/></Item></PropertyItem>)"
+      R"(<PropertyItem Version="1.0" ID="Excel"><Item Caption="基本设置" Value=""/></PropertyItem></propertyitems>)"));
+  ASSERT_EQ(empty->Count(), 1);
+  EXPECT_EQ(empty->FirstSelected(), 0);
+  EXPECT_EQ(ValueOf(FindItem(*empty->Entry(0).Rule, "", "新文本")), "w");
+  // Nothing of the list's kind: nothing taken, nothing selected.
+  auto none = List(TRuleKind::Word);
+  ASSERT_TRUE(none->ImportRules(
+      R"(<propertyitems><PropertyItem Version="1.0" ID="Excel"><Item Caption="基本设置" Value=""/></PropertyItem></propertyitems>)"));
+  EXPECT_EQ(none->Count(), 0);
+  EXPECT_EQ(none->FirstSelected(), -1);
 }
 
 TEST(ImportRules, ItemsAreMatchedUnderTheirParentOnly) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,62 @@ TEST(IndependentRules, RunsEndWhereARuleCouldSeeWhatAnEarlierOneDid) {
   mixed[4].enabled = false;
   mixed[6].matchCase = true;
   EXPECT_EQ(RunsOf(mixed), Runs({{0, 2}}));
+}
+
+// The runs as the plain definition gives them: every find compared with every replacement of
+// the run so far.
+Runs RunsComparingEveryPair(const run::TRules& rules) {
+  Runs runs;
+  std::vector<run::TInsertion> insertions;
+  std::size_t begin = 0;
+  auto close = [&](std::size_t end) {
+    if (end - begin >= 2) runs.emplace_back(begin, end);
+    insertions.clear();
+  };
+  for (std::size_t j = 0; j < rules.size(); ++j) {
+    if (rules[j].replacement.isEmpty()) {
+      close(j);
+      begin = j + 1;
+      continue;
+    }
+    const std::u32string find = run::TInsertion(rules[j].find).Forms().front().text;  // folded
+    bool fits = !insertions.empty();
+    for (const run::TInsertion& put : insertions) fits = fits && !put.MayMeet(find);
+    if (!fits) {
+      close(j);
+      begin = j;
+    }
+    insertions.emplace_back(rules[j].replacement);
+  }
+  close(rules.size());
+  return runs;
+}
+
+TEST(IndependentRules, LongListsGiveTheRunsOfComparingEveryPair) {
+  // Short texts over a few letters (in both cases, one with a two-letter folding) meet and miss
+  // in every way: held inside, sharing an end either way, only in capitals; the lists are long
+  // enough for runs of many rules.
+  const char32_t letters[] = {U'a', U'b', U'c', U'A', U'B', U'ß', U'公', U'司'};
+  std::mt19937 random(20261214);
+  auto text = [&](int most) {
+    std::u32string t;
+    const int n = static_cast<int>(random() % static_cast<unsigned>(most + 1));
+    for (int i = 0; i < n; ++i) t += letters[random() % std::size(letters)];
+    return QString::fromUcs4(t.data(), static_cast<qsizetype>(t.size()));
+  };
+  for (int list = 0; list < 300; ++list) {
+    run::TRules rules;
+    const int length = 2 + static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) {
+      run::TRule rule;
+      rule.enabled = true;
+      rule.find = text(3);
+      if (rule.find.isEmpty()) rule.find = QStringLiteral("c");
+      rule.replacement = text(4);
+      rules.push_back(rule);
+    }
+    EXPECT_EQ(RunsOf(rules), RunsComparingEveryPair(rules)) << list;
+  }
 }
 
 }  // namespace
