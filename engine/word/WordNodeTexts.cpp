@@ -82,21 +82,25 @@ bool TNodeTexts::CutsAPair(const TText& x) {
 }
 
 void TNodeTexts::Write(pugi::xml_node t, TText& x) {
+  NoteEdges(x);  // as SetNodeText marks a text that begins or ends with a space
   if (CutsAPair(x)) {
     Join(x);
     SetNodeText(t, x.head);
   } else {
     // The pieces encoded one after another into a buffer kept for the next text: the joined
-    // text's UTF-8, without the joined text and a byte array of its own.
+    // text's UTF-8, without the joined text and a byte array of its own. Each piece is let go
+    // as soon as it is encoded, so that a long run's text is not held twice over.
     thread_local std::string utf8;
     constexpr std::size_t kKeptBytes = 64 * 1024;  // a long run's text is not held after it
     utf8.clear();
+    utf8.reserve(static_cast<std::size_t>(x.head.size() + x.restSize));  // a byte a unit or more
     pkg::AppendAsUtf8(utf8, x.head);
-    for (auto it = x.rest.rbegin(); it != x.rest.rend(); ++it) pkg::AppendAsUtf8(utf8, *it);
+    x.head = QString();
+    for (; !x.rest.empty(); x.rest.pop_back()) pkg::AppendAsUtf8(utf8, x.rest.back());
+    x.restSize = 0;
     t.text().set(utf8.c_str());
     if (utf8.capacity() > kKeptBytes) std::string().swap(utf8);
   }
-  NoteEdges(x);  // as SetNodeText marks a text that begins or ends with a space
   if (x.edgeSpace && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
 }
 
