@@ -103,7 +103,7 @@ class TApplier {
   // Replaces [s, e); occurrences come from the last to the first.
   bool Apply(int s, int e, const QString& repl, QString* error) {
     if (seg_.pieces.empty()) return true;
-    const std::size_t at = seg_.PieceAt(s);
+    const std::size_t at = PieceBefore(s);
     const TPiece first = seg_.pieces[at];
     const bool ok = Edit(at, s, e, repl, error);
     // Only the text the occurrence began inside can be edited again, by an earlier occurrence.
@@ -189,6 +189,15 @@ class TApplier {
     touched.push_back(marker);
     Cleanup(touched);
     return ok;
+  }
+
+  // The piece holding character `s`. Occurrences come from the last to the first, so it is found
+  // by walking back from the previous one's piece: over a segment, one pass over its pieces in
+  // memory order rather than a binary search over all of them for each occurrence.
+  std::size_t PieceBefore(int s) {
+    if (cursor_ >= seg_.pieces.size() || seg_.pieces[cursor_].start < s) cursor_ = seg_.PieceAt(s);
+    while (seg_.pieces[cursor_].start > s) --cursor_;
+    return cursor_;
   }
 
   // A text piece's text as the segment read it: what its node holds until its first edit.
@@ -317,7 +326,8 @@ class TApplier {
   TNodeTexts texts_;
   bool reshaped_ = false;
   std::vector<TPiece> pieces_;  // those of the occurrence being replaced, edited as it goes
-  std::vector<pugi::xml_node> touched_;  // runs the occurrence's edit may leave empty
+  std::vector<pugi::xml_node> touched_;   // runs the occurrence's edit may leave empty
+  std::size_t cursor_ = ~std::size_t{0};  // the piece of the occurrence applied last
 };
 
 }  // namespace
