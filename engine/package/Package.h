@@ -57,7 +57,8 @@ class Package {
   pugi::xml_document* Xml(const std::string& part, QString* error = nullptr);
   // Whether the parsed XML of a part may name an element `name` (a local name, any prefix): false
   // only when its tree was parsed in place from a text without it, so that a walk looking for
-  // such elements can be left out. The engines name no element they did not read.
+  // such elements can be left out. Elements added since are not seen: ask only for names no
+  // engine creates (a text box's w:txbxContent).
   bool XmlMayName(const std::string& part, std::string_view name) const;
   void MarkChanged(const std::string& part);
   bool IsChanged() const;
