@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <unordered_map>
@@ -264,6 +265,15 @@ pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
   d_->charged += tree;
   if (!enginePrefixes) doc->namespaces = CanonicalizeNamespaces(*doc);
   return d_->xml.emplace(part, std::move(doc)).first->second.get();
+}
+
+bool Package::XmlMayName(const std::string& part, std::string_view name) const {
+  auto it = d_->xml.find(part);
+  if (it == d_->xml.end() || it->second->source.empty()) return true;
+  // Parsing in place ends names with a terminator but never moves them: every element name the
+  // tree was read with is still in the text.
+  const std::string& text = it->second->source;
+  return memmem(text.data(), text.size(), name.data(), name.size()) != nullptr;
 }
 
 void Package::MarkChanged(const std::string& part) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pkg {
@@ -54,6 +55,11 @@ class Package {
   // The parsed XML of a part, cached; nullptr (with `error`) when absent or not well-formed.
   // Changing the document requires MarkChanged so that Save writes it.
   pugi::xml_document* Xml(const std::string& part, QString* error = nullptr);
+  // Whether the parsed XML of a part may name an element `name` (a local name, any prefix): false
+  // only when its tree was parsed in place from a text without it, so that a walk looking for
+  // such elements can be left out. Elements added since are not seen: ask only for names no
+  // engine creates (a text box's w:txbxContent).
+  bool XmlMayName(const std::string& part, std::string_view name) const;
   void MarkChanged(const std::string& part);
   bool IsChanged() const;
   // How many times the document was changed so far: equal counts, nothing changed in between.

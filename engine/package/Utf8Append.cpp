@@ -80,4 +80,34 @@ void AppendUtf8(QString& out, const char* utf8) {
   out += QString::fromUtf8(utf8, bytes);
 }
 
+void AppendAsUtf8(std::string& out, QStringView text) {
+  const std::size_t size = out.size();
+  out.resize(size + 3 * static_cast<std::size_t>(text.size()));  // at most three bytes a unit
+  auto* d = reinterpret_cast<unsigned char*>(out.data() + size);
+  const char16_t* s = text.utf16();
+  const char16_t* const end = s + text.size();
+  while (s < end) {
+    const unsigned u = *s++;
+    if (u < 0x80) {
+      *d++ = static_cast<unsigned char>(u);
+    } else if (u < 0x800) {
+      *d++ = static_cast<unsigned char>(0xC0 | u >> 6);
+      *d++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    } else if (u < 0xD800 || u > 0xDFFF) {
+      *d++ = static_cast<unsigned char>(0xE0 | u >> 12);
+      *d++ = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+      *d++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    } else if (u < 0xDC00 && s < end && *s >= 0xDC00 && *s <= 0xDFFF) {
+      const unsigned c = 0x10000 + ((u - 0xD800) << 10) + (*s++ - 0xDC00u);
+      *d++ = static_cast<unsigned char>(0xF0 | c >> 18);
+      *d++ = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
+      *d++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+      *d++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else {
+      *d++ = '?';  // a lone surrogate: the one after an unpaired high one is read on its own
+    }
+  }
+  out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(d) - out.data()));
+}
+
 }  // namespace pkg

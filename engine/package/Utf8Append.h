@@ -2,6 +2,8 @@
 // A part's UTF-8 text appended to a QString in place: the engines build a story's text from tens
 // of thousands of small elements, and a temporary string for each cost more than the decoding.
 #include <QString>
+#include <QStringView>
+#include <string>
 
 namespace pkg {
 
@@ -10,5 +12,9 @@ namespace pkg {
 // anything else (a malformed sequence, too little room, a leading byte-order mark, which
 // fromUtf8 drops) goes through QString::fromUtf8.
 void AppendUtf8(QString& out, const char* utf8);
+
+// Appends `text` to `out` as UTF-8, exactly the bytes `text.toUtf8()` gives (a surrogate without
+// its other half as '?'), without a byte array of its own.
+void AppendAsUtf8(std::string& out, QStringView text);
 
 }  // namespace pkg

@@ -216,8 +216,23 @@ void TTermScreen::Report(int node) {
 }
 
 void TTermScreen::Scan(QStringView text) {
+  const TAutomaton& a = *automaton_;
+  const qsizetype n = text.size();
   int state = 0;
-  ForEachCodePoint(text, [&](char32_t c) { Feed(c, state); });
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = text[i].unicode();
+    // Between terms, most characters of a text begin none, and ASCII and the CJK range fold
+    // without a table: passed over here as Feed would pass them, without a call per character.
+    if (state == 0 && (c < 0x80 || (c >= 0x3000 && c < 0xA000))) {
+      const char32_t folded = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+      if (!((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) continue;
+    }
+    if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[i + 1].unicode());
+      ++i;
+    }
+    Feed(c, state);
+  }
 }
 
 void TTermScreen::Scan(std::u32string_view text) {

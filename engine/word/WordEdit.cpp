@@ -103,7 +103,7 @@ class TApplier {
   // Replaces [s, e); occurrences come from the last to the first.
   bool Apply(int s, int e, const QString& repl, QString* error) {
     if (seg_.pieces.empty()) return true;
-    const std::size_t at = seg_.PieceAt(s);
+    const std::size_t at = PieceBefore(s);
     const TPiece first = seg_.pieces[at];
     const bool ok = Edit(at, s, e, repl, error);
     // Only the text the occurrence began inside can be edited again, by an earlier occurrence.
@@ -132,7 +132,8 @@ class TApplier {
       // Plain text into the run of the first character, in place.
       for (std::size_t i = ps.size(); i-- > 1;) Delete(ps[i], s, e);
       const int off = s - first.start;
-      texts_.Replace(first.node, off, std::min(e, first.start + first.len) - first.start, repl);
+      texts_.Replace(first.node, off, std::min(e, first.start + first.len) - first.start, repl,
+                     Unedited(first));
       RemoveIfEmpty(first.node);
       Cleanup(touched);
       return true;
@@ -160,7 +161,7 @@ class TApplier {
         // Split the text node so that the occurrence begins a node of its own.
         int off = s - first.start;
         pugi::xml_node t2 = first.node.parent().insert_child_after("w:t", first.node);
-        texts_.Adopt(t2, texts_.CutAt(first.node, off));
+        texts_.Adopt(t2, texts_.CutAt(first.node, off, Unedited(first)));
         for (TPiece& p : ps)
           if (p.node == first.node) {
             p.node = t2;
@@ -190,6 +191,20 @@ class TApplier {
     return ok;
   }
 
+  // The piece holding character `s`. Occurrences come from the last to the first, so it is found
+  // by walking back from the previous one's piece: over a segment, one pass over its pieces in
+  // memory order rather than a binary search over all of them for each occurrence.
+  std::size_t PieceBefore(int s) {
+    if (cursor_ >= seg_.pieces.size() || seg_.pieces[cursor_].start < s) cursor_ = seg_.PieceAt(s);
+    while (seg_.pieces[cursor_].start > s) --cursor_;
+    return cursor_;
+  }
+
+  // A text piece's text as the segment read it: what its node holds until its first edit.
+  QStringView Unedited(const TPiece& p) const {
+    return QStringView(seg_.text).sliced(p.start, p.len);
+  }
+
   void RemoveIfEmpty(pugi::xml_node t) {
     if (!texts_.IsEmpty(t)) return;
     texts_.Forget(t);
@@ -205,7 +220,7 @@ class TApplier {
     switch (p.kind) {
       case TPiece::Text: {
         int a = std::max(s, p.start) - p.start, b = std::min(e, p.start + p.len) - p.start;
-        texts_.Replace(p.node, a, b, QString());
+        texts_.Replace(p.node, a, b, QString(), Unedited(p));
         RemoveIfEmpty(p.node);
         break;
       }
@@ -311,7 +326,8 @@ class TApplier {
   TNodeTexts texts_;
   bool reshaped_ = false;
   std::vector<TPiece> pieces_;  // those of the occurrence being replaced, edited as it goes
-  std::vector<pugi::xml_node> touched_;  // runs the occurrence's edit may leave empty
+  std::vector<pugi::xml_node> touched_;   // runs the occurrence's edit may leave empty
+  std::size_t cursor_ = ~std::size_t{0};  // the piece of the occurrence applied last
 };
 
 }  // namespace

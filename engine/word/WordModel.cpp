@@ -16,6 +16,9 @@ namespace {
 const char* const kImageRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
+// The local name of a text box's content (w:txbxContent).
+constexpr std::string_view kTextBoxName = "txbxContent";
+
 void CollectBoxNodes(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
   for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
@@ -132,7 +135,9 @@ pugi::xml_node TWordModel::PartRoot(const std::string& part) {
 const std::vector<TWordModel::TTextBox>& TWordModel::BodyBoxes() {
   if (!bodyBoxesValid_) {
     bodyBoxes_.clear();
-    CollectBoxes(PartRoot(mainPart_).child("w:body"), mainPart_, bodyBoxes_);
+    // Most documents have no text box: their part is not walked.
+    const pugi::xml_node body = PartRoot(mainPart_).child("w:body");
+    if (package_->XmlMayName(mainPart_, kTextBoxName)) CollectBoxes(body, mainPart_, bodyBoxes_);
     bodyBoxesValid_ = true;
   }
   return bodyBoxes_;
@@ -142,7 +147,10 @@ const std::vector<TWordModel::TTextBox>& TWordModel::HeaderBoxes() {
   if (!headerBoxesValid_) {
     headerBoxes_.clear();
     for (const auto* list : {&headers_, &footers_})
-      for (const std::string& part : *list) CollectBoxes(PartRoot(part), part, headerBoxes_);
+      for (const std::string& part : *list) {
+        const pugi::xml_node root = PartRoot(part);  // parsed first: only then can it be asked
+        if (package_->XmlMayName(part, kTextBoxName)) CollectBoxes(root, part, headerBoxes_);
+      }
     headerBoxesValid_ = true;
   }
   return headerBoxes_;

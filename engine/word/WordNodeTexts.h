@@ -6,6 +6,7 @@
 // earlier edits of that node: a node keeps its unedited head as one string and the edited rest as
 // pieces in reverse order, and no edit moves the text after it.
 #include <QString>
+#include <QStringView>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <vector>
@@ -14,10 +15,15 @@ namespace word {
 
 class TNodeTexts {
  public:
+  // The edits below may be given `unedited`, the node's text as its segment read it, when the
+  // node has had no edit since: it is then taken from there rather than decoded from the node
+  // again. A node written back is never edited again (see FlushExcept), so every node of a
+  // segment without a pending text is unedited.
+
   // Replaces [from, to) of the node's current text by `with`.
-  void Replace(pugi::xml_node t, int from, int to, const QString& with);
+  void Replace(pugi::xml_node t, int from, int to, const QString& with, QStringView unedited = {});
   // Cuts the node's text at `at`: the node keeps what comes before; the rest is returned.
-  QString CutAt(pugi::xml_node t, int at);
+  QString CutAt(pugi::xml_node t, int at, QStringView unedited = {});
   // A new node holding `text` (its later edits go through here too).
   void Adopt(pugi::xml_node t, QString text);
   bool IsEmpty(pugi::xml_node t);
@@ -39,9 +45,11 @@ class TNodeTexts {
     // the node xml:space="preserve", and the mark stays.
     bool edgeSpace = false;
   };
-  TText& Get(pugi::xml_node t);
+  TText& Get(pugi::xml_node t, QStringView unedited);
   static void Join(TText& x);
   static void NoteEdges(TText& x);
+  // Whether a surrogate pair is cut between two pieces: they are then joined before encoding.
+  static bool CutsAPair(const TText& x);
   static void Write(pugi::xml_node t, TText& x);
 
   std::unordered_map<pugi::xml_node_struct*, TText> texts_;

@@ -134,6 +134,8 @@ class TBuilder {
   void Run(pugi::xml_node r) {
     for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
       const char* name = c.name();
+      // Most runs have properties: passed over before the names that carry text or fields.
+      if (NameIs(name, "w:rPr")) continue;
       if (NameIs(name, "w:fldChar")) {
         const char* type = c.attribute("w:fldCharType").value();
         if (std::strcmp(type, "begin") == 0)

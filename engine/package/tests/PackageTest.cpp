@@ -86,6 +86,26 @@ TEST_F(PackageTest, ReadsPartsLazilyAndKeepsWhitespaceText) {
   EXPECT_FALSE(p->IsChanged());
 }
 
+TEST_F(PackageTest, TellsWhetherAPartsTreeMayNameAnElement) {
+  // A UTF-16 part is converted into a buffer of the parser's own: its text is not kept to ask.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<x:box xmlns:x=\"urn:x\"/>")) utf16 += std::string{c, '\0'};
+  pkgtest::Entries entries = MinimalDocx();
+  entries.push_back({"word/other.xml", "<o:a xmlns:o=\"urn:o\"><o:txbxContent/></o:a>"});
+  entries.push_back({"word/wide.xml", utf16});
+  ASSERT_TRUE(pkgtest::WriteZip(Path("a.docx"), entries));
+  QString error;
+  auto p = pkg::Package::Open(Path("a.docx"), &error);
+  ASSERT_TRUE(p) << error.toStdString();
+  EXPECT_TRUE(p->XmlMayName("word/document.xml", "txbxContent"));  // not parsed yet
+  for (const char* part : {"word/document.xml", "word/other.xml", "word/wide.xml"})
+    ASSERT_NE(p->Xml(part, &error), nullptr) << part << " " << error.toStdString();
+  EXPECT_FALSE(p->XmlMayName("word/document.xml", "txbxContent"));
+  EXPECT_TRUE(p->XmlMayName("word/document.xml", "body"));
+  EXPECT_TRUE(p->XmlMayName("word/other.xml", "txbxContent"));  // under any prefix
+  EXPECT_TRUE(p->XmlMayName("word/wide.xml", "txbxContent"));
+}
+
 struct BadInput {
   const char* name;
   pkgtest::Entries entries;

@@ -1,10 +1,12 @@
 // UTF-8 text appended to a QString in place gives what QString::fromUtf8 gives, for every
-// character and for malformed text, and decodes in place only into room of its own.
+// character and for malformed text, and decodes in place only into room of its own; the length
+// counted ahead of it is that text's length; text encoded into a byte buffer is what toUtf8 gives.
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <string>
 
+#include "package/Utf16Length.h"
 #include "package/Utf8Append.h"
 
 namespace {
@@ -107,6 +109,39 @@ TEST(Utf8Append, TextWithoutRoomOrSharedIsAppendedAsByFromUtf8) {
   QString null;
   pkg::AppendUtf8(null, utf8.c_str());
   EXPECT_EQ(null, QString::fromUtf8(utf8.c_str()));
+}
+
+TEST(Utf16Length, CountsTheUnitsFromUtf8GivesAcrossWordsAndTheirTails) {
+  // Characters of one to four bytes in turn, so that every kind of sequence lies across the
+  // eight-byte words and in the bytes after the last whole word, at every length up to 40.
+  const char32_t kinds[] = {U'a', U'\u00E9', U'\u4E2D', U'\U0001F600', U'\u3000', U'Z'};
+  for (std::size_t first = 0; first < std::size(kinds); ++first) {
+    std::string utf8;
+    for (std::size_t i = 0; i < 40; ++i) {
+      utf8 += Utf8Of(kinds[(first + i) % std::size(kinds)]);
+      EXPECT_EQ(pkg::Utf16Length(utf8.c_str()), QString::fromUtf8(utf8.c_str()).size()) << utf8;
+    }
+  }
+  EXPECT_EQ(pkg::Utf16Length(""), 0);
+}
+
+TEST(Utf8Append, EncodesTheBytesToUtf8Gives) {
+  // Every UTF-16 unit alone and after a high surrogate (pairs, and lone halves in every place),
+  // appended after text already there.
+  std::string out = "前";
+  QString all;
+  for (char32_t u = 1; u <= 0xFFFF; ++u) {
+    const QString unit(QChar(static_cast<char16_t>(u)));
+    for (const QString& text : {unit, QString(QChar(0xD83D)) + unit, unit + QChar(0xD83D)}) {
+      out.resize(3);
+      pkg::AppendAsUtf8(out, text);
+      ASSERT_EQ(out, "前" + text.toUtf8().toStdString()) << static_cast<unsigned>(u);
+    }
+    all += unit;
+  }
+  std::string whole;
+  pkg::AppendAsUtf8(whole, all);
+  EXPECT_EQ(whole, all.toUtf8().toStdString());
 }
 
 }  // namespace

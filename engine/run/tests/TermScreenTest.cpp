@@ -56,6 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"术语", "\U0001F600x", "语言"},
                                  {"术语表", "a\U0001F600X"},
                                  {true, true, false}},
+                      ScreenCase{"terms after and inside text passed over character by "
+                                 "character (ASCII, Chinese) and folded through the table",
+                                 {"ΩΜ", "司straße", "ﬁx", "公😀", "报告A"},
+                                 {"公司ωμ 司STRASSE", "a ﬁX", "报告😀 报告a"},
+                                 {true, true, true, false, true}},
                       ScreenCase{"empty and repeated terms",
                                  {"", "dup", "dup", "miss"},
                                  {"a dup"},
