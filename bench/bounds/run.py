@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Growth of time and memory with the size of what one edit touches, side by side in one run.
 
-For each case of gen_bounds.py at 1x, 2x, 4x and 8x size, one textswap run (one worker) is
-measured: CPU time and peak RSS of the process. The growth factor of each doubling must stay at
+For each case of gen_bounds.py at 1x, 2x, 4x and 8x size, textswap runs (one worker) --rounds
+times: the least CPU time and the peak RSS of the process. The growth factor of each doubling must stay at
 or below 2.3 (linear); peak RSS is shown against the inflated XML of the grown part and against
 the per-file memory budget. A last run shows a file beyond a small --max-memory failing while the
 batch goes on.
 
     bench/bounds/run.py [path/to/textswap] [--scale S] [--factors 1,2,4,8] [--cases A,B]
+                        [--rounds N]
 
 --cases measures only the named cases (e.g. word_large_document,excel_shared_strings for memory);
 the budget run comes last whatever is picked."""
@@ -55,6 +56,7 @@ def main():
     ap.add_argument("--scale", type=float, default=1.0, help="size of the 1x cases")
     ap.add_argument("--factors", default="1,2,4,8")
     ap.add_argument("--cases", default="", help="comma-separated case names (default: all)")
+    ap.add_argument("--rounds", type=int, default=3, help="runs of each case (the least time)")
     args = ap.parse_args()
     factors = [int(f) for f in args.factors.split(",")]
     picked = set(filter(None, args.cases.split(",")))
@@ -72,8 +74,14 @@ def main():
                 if picked and name not in picked:
                     continue
                 rules = os.path.join(os.path.dirname(path), "rules.xml")
-                cpu, wall, rss, lines = measure(args.textswap, rules, [path],
-                                                os.path.join(work, "out"))
+                # The least CPU and wall time of the rounds: on a shared machine what another
+                # process takes only ever adds to a run.
+                runs = [measure(args.textswap, rules, [path], os.path.join(work, "out"))
+                        for _ in range(args.rounds)]
+                cpu = min(r[0] for r in runs)
+                wall = min(r[1] for r in runs)
+                rss = max(r[2] for r in runs)
+                lines = runs[0][3]
                 ok = any(line.startswith("[成功]") for line in lines)
                 results.setdefault(name, []).append((f, cpu, wall, rss, inflated, ok))
         print("per-file memory budget (one worker): %s MB (a quarter of %s MB)"
