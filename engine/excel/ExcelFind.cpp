@@ -131,11 +131,8 @@ void TFindPattern::Fold(std::u32string_view text, Folded& f) const {
     if (matchCase_) {
       f.units.push_back(c);
       f.charOfUnit.push_back(i);
-    } else if (c < 0x80) {
-      f.units.push_back((c >= 'A' && c <= 'Z') ? c + 32 : c);
-      f.charOfUnit.push_back(i);
-    } else if (c >= 0x3000 && c < 0xA000) {  // CJK: no case
-      f.units.push_back(c);
+    } else if (run::FoldsWithoutTable(c)) {
+      f.units.push_back(run::FoldWithoutTable(c));
       f.charOfUnit.push_back(i);
     } else {
       std::u32string folded = run::FoldChar(c);

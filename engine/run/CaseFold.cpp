@@ -42,14 +42,8 @@ const std::unordered_map<char32_t, std::u32string>& SpecialFolds() {
 }  // namespace
 
 int FoldChar(char32_t c, char32_t* out) {
-  if (c < 0x80) {
-    out[0] = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    return 1;
-  }
-  // From CJK symbols to the end of the unified ideographs no character has a case: most of a
-  // Chinese text needs no table.
-  if (c >= 0x3000 && c < 0xA000) {
-    out[0] = c;
+  if (FoldsWithoutTable(c)) {
+    out[0] = FoldWithoutTable(c);
     return 1;
   }
   if (c < 0x2000 || (c >= 0xFB00 && c < 0xFB20)) {

@@ -192,8 +192,8 @@ void TTermScreen::Step(char32_t folded, int& state) {
 }
 
 void TTermScreen::Feed(char32_t c, int& state) {
-  if (c < 0x80) {
-    Step((c >= 'A' && c <= 'Z') ? c + 32 : c, state);
+  if (FoldsWithoutTable(c)) {
+    Step(FoldWithoutTable(c), state);
     return;
   }
   char32_t buf[kMaxFold];
@@ -223,8 +223,8 @@ void TTermScreen::Scan(QStringView text) {
     char32_t c = text[i].unicode();
     // Between terms, most characters of a text begin none, and ASCII and the CJK range fold
     // without a table: passed over here as Feed would pass them, without a call per character.
-    if (state == 0 && (c < 0x80 || (c >= 0x3000 && c < 0xA000))) {
-      const char32_t folded = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (state == 0 && FoldsWithoutTable(c)) {
+      const char32_t folded = FoldWithoutTable(c);
       if (!((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) continue;
     }
     if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
