@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "run/CaseFold.h"
+#include "run/CharBits.h"
 
 namespace xlsx {
 
@@ -116,6 +117,13 @@ TFindPattern::TFindPattern(std::u32string_view findText, bool matchCase, bool wh
       from = i + 1;
     }
   }
+  needleChars_ = CharsOf(needle_);
+}
+
+std::uint64_t TFindPattern::CharsOf(std::u32string_view text) {
+  std::uint64_t bits = 0;
+  for (char32_t c : text) bits |= run::CharBit(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return bits;
 }
 
 void TFindPattern::Fold(std::u32string_view text, Folded& f) const {

@@ -3,6 +3,7 @@
 // "~" before "*", "?" or "~" makes it literal. Without match case, characters compare by full
 // Unicode case folding ("ß" matches "SS"); a match always starts and ends on whole characters.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ class TFindPattern {
   // a run of the pattern's literal characters (up to ASCII case when case is ignored; only
   // characters no other character folds into are used, so folding never hides a match).
   bool MayMatch(std::u32string_view text) const;
+  // A cheaper test first, on a text's CharsOf: false when the text lacks a character MayMatch
+  // looks for (most texts are then passed over without being read).
+  bool MayMatchChars(std::uint64_t chars) const { return (needleChars_ & ~chars) == 0; }
+  // The characters of `text` as MayMatch compares them (ASCII letters in lower case), as a set
+  // (run/CharBits.h).
+  static std::uint64_t CharsOf(std::u32string_view text);
 
   // Every occurrence in `text`, left to right and never overlapping; with whole cell at most one,
   // covering the whole text. `accept` (optional) may refuse a candidate (formats): the search then
@@ -59,6 +66,7 @@ class TFindPattern {
   bool wholeCell_;
   bool literalOnly_ = false;
   std::u32string needle_;                    // empty: no prefilter
+  std::uint64_t needleChars_ = 0;            // CharsOf(needle_)
   mutable std::unique_ptr<Folded> scratch_;  // reused for every cell: no allocation per search
 };
 

@@ -42,8 +42,17 @@ struct TWorkbook::SharedGroup {
   bool dissolved = false;
 };
 
+struct TWorkbook::CellRecord {
+  pugi::xml_node c;
+  TCellPos pos;
+  std::uint32_t holding;  // see HoldingOf
+};
+
 struct TWorkbook::SheetState {
   std::map<std::string, SharedGroup> groups;
+  int searches = 0;
+  bool indexed = false;
+  std::vector<CellRecord> cells;  // in document order, once indexed
 };
 
 namespace {
@@ -248,6 +257,7 @@ bool TWorkbook::Load(QString* error) {
     sst_ = doc->document_element();
     for (pugi::xml_node si = Child(sst_, "si"); si; si = NextNamed(si, "si")) items_.push_back(si);
     texts_.resize(items_.size());
+    textChars_.resize(items_.size());
   }
   std::string styles = p.RelatedPart(workbookPart_, "/styles");
   if (!styles.empty() && !p.Has(styles)) styles.clear();
@@ -324,13 +334,19 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   numbersMayMatch_ = pattern.LiteralsWithin(kNumberChars);
   notePart_ = sheets_[sheet].part;
   bool changed = false;
-  ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
-    if (only && !(pos == *only)) return;
+  const auto visit = [&](pugi::xml_node c, TCellPos pos) {
     if (ReplaceCell(st, c, pos, spec, pattern)) {
       changed = true;
       TableCellChanged(sheet, c, pos);
     }
-  });
+  };
+  if (only) {
+    ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
+      if (pos == *only) visit(c, pos);
+    });
+  } else {
+    WalkCells(sheet, st, pattern, visit);
+  }
   if (sheetDirty_) package_->MarkChanged(sheets_[sheet].part);
   if (sstChanged_) {
     UpdateSstCounts();
@@ -338,6 +354,51 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
     sstChanged_ = false;
   }
   return changed;
+}
+
+void TWorkbook::WalkCells(std::size_t sheet, SheetState& st, const TFindPattern& pattern,
+                          const std::function<void(pugi::xml_node, TCellPos)>& visit) {
+  pugi::xml_node worksheet = package_->Xml(sheets_[sheet].part)->document_element();
+  // A renamed table column changes cells other than the one searched, which the index would
+  // not see.
+  if (!st.indexed && (++st.searches < 2 || HasTables())) {
+    ForEachCell(worksheet, visit);
+    return;
+  }
+  if (!st.indexed) {
+    ForEachCell(worksheet, [&](pugi::xml_node c, TCellPos pos) {
+      st.cells.push_back({c, pos, HoldingOf(c)});
+    });
+    st.indexed = true;
+  }
+  for (CellRecord& cell : st.cells) {
+    if (!MaySearch(cell, pattern)) continue;
+    visit(cell.c, cell.pos);
+    // Only a search of the cell itself changes what it holds.
+    cell.holding = HoldingOf(cell.c);
+  }
+}
+
+std::uint32_t TWorkbook::HoldingOf(pugi::xml_node c) const {
+  const char* type = c.attribute("t").value();
+  if (Child(c, "f")) return kOtherCell;
+  if (IsNumberType(type)) return kNumberCell;
+  const pugi::xml_node v = Child(c, "v");
+  if (std::strcmp(type, "s") != 0 || !v) return kOtherCell;
+  char* end = nullptr;
+  const char* text = v.text().get();
+  const unsigned long index = std::strtoul(text, &end, 10);
+  // An index past the strings may come to name a string added later: such a cell is searched.
+  if (end == text || index >= items_.size()) return kOtherCell;
+  return static_cast<std::uint32_t>(index);
+}
+
+bool TWorkbook::MaySearch(const CellRecord& cell, const TFindPattern& pattern) {
+  // The same tests, in the same order, as the start of ReplaceCell.
+  if (cell.holding == kNumberCell) return numbersMayMatch_;
+  if (cell.holding == kOtherCell) return true;
+  if (!inPlace_.empty() && inPlace_.count(cell.holding) != 0) return true;
+  return pattern.MayMatchChars(SstChars(cell.holding)) && pattern.MayMatch(SstText(cell.holding));
 }
 
 void TWorkbook::SetWalk(const std::vector<std::size_t>& sheets) {
@@ -388,9 +449,19 @@ const std::u32string& TWorkbook::SstText(std::uint32_t index) {
     ReadRuns(items_[index], runs);
     std::u32string s;
     for (const auto& r : runs) s += r.text;
-    texts_[index] = std::make_unique<std::u32string>(std::move(s));
+    SetSstText(index, std::move(s));
   }
   return *texts_[index];
+}
+
+std::uint64_t TWorkbook::SstChars(std::uint32_t index) {
+  if (!texts_[index]) SstText(index);
+  return textChars_[index];
+}
+
+void TWorkbook::SetSstText(std::uint32_t index, std::u32string text) {
+  textChars_[index] = TFindPattern::CharsOf(text);
+  texts_[index] = std::make_unique<std::u32string>(std::move(text));
 }
 
 void TWorkbook::CountReferences() {
@@ -414,7 +485,10 @@ void TWorkbook::CountReferences() {
         pugi::xml_node v = Child(c, "v");
         if (!v) continue;
         unsigned long idx = std::strtoul(v.text().get(), nullptr, 10);
-        if (idx >= refs_.size()) continue;
+        if (idx >= refs_.size()) {
+          if (idx <= UINT32_MAX) ++dangling_[static_cast<std::uint32_t>(idx)];
+          continue;
+        }
         ++refs_[idx];
         std::int32_t& used = usedIn_[idx];
         if (!worksheet || Child(c, "f"))
@@ -458,15 +532,30 @@ void TWorkbook::FillStringItem(pugi::xml_node item, const Content& content,
 }
 
 std::uint32_t TWorkbook::AppendSharedString(const Content& content) {
+  CountReferences();
+  // A broken file's cell may name a string past the end of the table; it must not come to show
+  // the string added here. Such an index gets an empty string, held by those cells.
+  for (auto it = dangling_.find(static_cast<std::uint32_t>(items_.size())); it != dangling_.end();
+       it = dangling_.find(static_cast<std::uint32_t>(items_.size()))) {
+    Content empty;
+    empty.runs.push_back({U"", std::nullopt});
+    const std::uint32_t placeholder = AddStringItem(empty);
+    refs_[placeholder] = it->second;
+    dangling_.erase(it);
+  }
+  return AddStringItem(content);
+}
+
+std::uint32_t TWorkbook::AddStringItem(const Content& content) {
   pugi::xml_node si = AppendElement(sst_, "si");
   FillStringItem(si, content, pugi::xml_node());
   items_.push_back(si);
-  texts_.push_back(std::make_unique<std::u32string>(content.Text()));
-  if (refsCounted_) {
-    refs_.push_back(0);
-    usedIn_.push_back(kNotOnlyPlainCells);  // cells get it one by one, never all at once
-  }
-  auto index = static_cast<std::uint32_t>(items_.size() - 1);
+  texts_.emplace_back();
+  textChars_.emplace_back();
+  const auto index = static_cast<std::uint32_t>(items_.size() - 1);
+  SetSstText(index, content.Text());
+  refs_.push_back(0);
+  usedIn_.push_back(kNotOnlyPlainCells);  // cells get it one by one, never all at once
   sstChanged_ = true;
   return index;
 }
@@ -502,7 +591,7 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
       // rewritten.
       rewroteInPlace_ = rewriteInPlace_;
       FillStringItem(items_[old], content, Child(items_[old], "phoneticPr"));
-      texts_[old] = std::make_unique<std::u32string>(content.Text());
+      SetSstText(old, content.Text());
       sstChanged_ = true;
       if (std::strcmp(c.attribute("t").value(), "s") != 0 ||
           std::to_string(old) != Child(c, "v").text().get()) {
@@ -531,7 +620,7 @@ void TWorkbook::ReleaseString(std::uint32_t index) {
   Content empty;
   empty.runs.push_back({U"", std::nullopt});
   FillStringItem(items_[index], empty, pugi::xml_node());
-  texts_[index] = std::make_unique<std::u32string>();
+  SetSstText(index, std::u32string());
   sstChanged_ = true;
 }
 

@@ -3,6 +3,7 @@
 // workbook order, the shared strings, the styles, and Excel's Replace over the cells of a sheet.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,8 +96,23 @@ class TWorkbook {
   bool ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos, const TReplaceSpec& spec,
                    const TFindPattern& pattern);
 
+  // The cells of a worksheet one search visits: every cell, or, from a sheet's second search on
+  // (a rule list searches each sheet once per rule that may find something), the cells of its
+  // kept index that the pattern may match. `visit` is ReplaceCell's walk.
+  struct CellRecord;
+  void WalkCells(std::size_t sheet, SheetState& st, const TFindPattern& pattern,
+                 const std::function<void(pugi::xml_node, TCellPos)>& visit);
+  // What an index record says a cell holds: a shared string's index, or one of these.
+  static constexpr std::uint32_t kNumberCell = 0xFFFFFFFE, kOtherCell = 0xFFFFFFFF;
+  std::uint32_t HoldingOf(pugi::xml_node c) const;
+  // False when ReplaceCell would leave the cell unchanged at its first tests, read from the
+  // record instead of the cell.
+  bool MaySearch(const CellRecord& cell, const TFindPattern& pattern);
+
   // Shared strings.
   const std::u32string& SstText(std::uint32_t index);
+  std::uint64_t SstChars(std::uint32_t index);  // TFindPattern::CharsOf the text
+  void SetSstText(std::uint32_t index, std::u32string text);
   void ReadRuns(const pugi::xml_node& si, std::vector<Run>& runs);
   void CountReferences();
   // Whether shared string `index` may be rewritten in place by the current walk: every cell that
@@ -106,6 +122,7 @@ class TWorkbook {
                      const Content& content);
   void FillStringItem(pugi::xml_node item, const Content& content, const pugi::xml_node& old);
   std::uint32_t AppendSharedString(const Content& content);
+  std::uint32_t AddStringItem(const Content& content);
   void UpdateSstCounts();
   // One reference fewer; a string no cell uses any more is emptied, so no old text stays.
   void ReleaseString(std::uint32_t index);
@@ -151,11 +168,13 @@ class TWorkbook {
   std::vector<pugi::xml_node> items_;
   // Each string's text once read; a pointer per string, as most of a large table is never read.
   std::vector<std::unique_ptr<std::u32string>> texts_;
-  std::vector<std::uint32_t> refs_;  // references per shared string, once counted
+  std::vector<std::uint64_t> textChars_;  // per string read into texts_
+  std::vector<std::uint32_t> refs_;       // references per shared string, once counted
   // Per shared string, counted with refs_: the one worksheet whose cells use it, or one of these.
   static constexpr std::int32_t kUnused = -1, kSeveralSheets = -2, kNotOnlyPlainCells = -3;
   std::vector<std::int32_t> usedIn_;
   bool refsCounted_ = false;
+  std::map<std::uint32_t, std::uint32_t> dangling_;  // cells per index past the table, once counted
   bool sstChanged_ = false;
   bool recalcRequested_ = false;
 

@@ -7,19 +7,16 @@
 #include <vector>
 
 #include "run/CaseFold.h"
+#include "run/CharBits.h"
 
 namespace run {
 namespace {
 
 using TFolded = TInsertion::TFolded;
 
-std::uint64_t CharBit(char32_t c) {
-  return std::uint64_t{1} << (c * 2654435761u >> 26);
-}
-
 TFolded Folded(std::u32string text) {
   TFolded f;
-  for (char32_t c : text) f.chars |= CharBit(c);
+  f.chars = CharBits(text);
   f.text = std::move(text);
   return f;
 }
@@ -117,8 +114,7 @@ TInsertion::TInsertion(const QString& replacement)
 }
 
 bool TInsertion::MayMeet(const std::u32string& foldedFind) const {
-  std::uint64_t chars = 0;
-  for (char32_t c : foldedFind) chars |= CharBit(c);
+  const std::uint64_t chars = CharBits(foldedFind);
   for (const TFolded& form : forms_) {
     if (form.text.empty() || foldedFind.empty() || (form.chars & chars) == 0) continue;
     if (TailMeetsHead(form.text, foldedFind) || TailMeetsHead(foldedFind, form.text)) return true;

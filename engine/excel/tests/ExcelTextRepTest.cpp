@@ -403,3 +403,100 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A rule list applied in one run gives what its rules give one at a time, each on the file the
+// one before saved: a later rule sees every cell as the earlier ones left it (a string that became
+// a number, a number that became a string, a cell given a string of its own, an emptied cell),
+// whatever the run keeps about the cells between rules.
+struct ListCase {
+  const char* name;
+  std::vector<RuleSpec> rules;
+  bool dangling = false;  // H1 names a string past the end of the table
+};
+
+std::ostream& operator<<(std::ostream& os, const ListCase& c) {
+  return os << c.name;
+}
+
+class RuleLists : public ExcelTextRep, public ::testing::WithParamInterface<ListCase> {};
+
+xltest::BookSpec EveryKindOfCell(bool dangling) {
+  xltest::BookSpec b;
+  b.strings = std::vector<std::string>{"<t>公司名称</t>", "<t>公司</t>",
+                                       "<r><rPr><b/></rPr><t>公</t></r><r><t>司ab</t></r>",
+                                       "<t>ABC公司</t>", "<t>名称</t>"};
+  const std::string inlineCell = "<c r=\"D1\" t=\"inlineStr\"><is><t>公司 12</t></is></c>";
+  const std::string formula = "<c r=\"E1\" t=\"str\"><f>\"公司\"&amp;\"x\"</f><v>公司x</v></c>";
+  b.sheets.push_back({"Sheet1", "<row r=\"1\">" + S("A1", 0) + S("B1", 1) +
+                                    "<c r=\"C1\"><v>12</v></c>" + inlineCell + formula +
+                                    S("F1", 2) + "<c r=\"G1\" t=\"b\"><v>1</v></c>" +
+                                    (dangling ? S("H1", 6) : "") + "</row><row r=\"2\">" +
+                                    S("A2", 3) + S("B2", 4) + "<c r=\"C2\"><v>345</v></c></row>"});
+  b.sheets.push_back({"Sheet2", "<row r=\"1\">" + S("A1", 0) + S("B1", 3) +
+                                    "<c r=\"C1\"><v>12</v></c>" + S("D1", 4) + "</row>"});
+  return b;
+}
+
+std::vector<std::string> Places(const std::vector<run::TMatch>& matches) {
+  std::vector<std::string> places;
+  for (const run::TMatch& m : matches)
+    places.push_back(
+        (QFileInfo(m.part).fileName() + u'!' + m.place + u' ' + m.old + u'>' + m.replacement)
+            .toStdString());
+  return places;
+}
+
+TEST_P(RuleLists, GiveWhatTheirRulesGiveOneAtATime) {
+  const std::vector<RuleSpec>& rules = GetParam().rules;
+  const QString together = dir.filePath("together.xlsx"), alone = dir.filePath("alone.xlsx");
+  ASSERT_TRUE(xltest::WriteBook(together, EveryKindOfCell(GetParam().dangling)));
+  ASSERT_TRUE(QFile::copy(together, alone));
+  std::vector<run::TMatch> listMatches, aloneMatches;
+  {
+    run::TMatchCapture capture(&listMatches);
+    RunFile(rep, together, rules, nullptr);
+  }
+  {
+    run::TMatchCapture capture(&aloneMatches);
+    for (const RuleSpec& rule : rules) RunFile(rep, alone, {rule}, nullptr);
+  }
+  QString error;
+  const Json read = xltest::ReadWithOpenpyxl({together, alone}, &error);
+  ASSERT_FALSE(read.is_null()) << error.toStdString();
+  ASSERT_TRUE(read[together.toStdString()].contains("cells")) << read.dump();
+  EXPECT_EQ(read[together.toStdString()], read[alone.toStdString()]);
+  // A cell naming a string past the end of the table shows nothing, also once strings are added.
+  const Json& sheet1 = read[together.toStdString()]["cells"]["Sheet1"];
+  EXPECT_EQ(sheet1.contains("H1") ? sheet1["H1"]["v"] : Json(""), "");
+  EXPECT_EQ(Places(listMatches), Places(aloneMatches));
+  EXPECT_FALSE(listMatches.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuleLists,
+    ::testing::Values(
+        // "公司" alone becomes the number 12; numbers become text, which a later rule finds.
+        ListCase{"numbers_and_texts_change_kind",
+                 {RuleSpec{.replacement = "12"}, RuleSpec{.what = "12", .replacement = "X"},
+                  RuleSpec{.what = "x", .replacement = "公司Y"}, RuleSpec{.what = "Y"}}},
+        // The first rule gives Sheet2's cells strings of their own; the second finds them there.
+        ListCase{"a_cell_given_a_string_of_its_own",
+                 {RuleSpec{.replacement = "集团", .sheets = "Sheet2"},
+                  RuleSpec{.what = "集团名", .replacement = "总部"},
+                  RuleSpec{.what = "总部称", .replacement = "公司"}, RuleSpec{.what = "名称"}}},
+        ListCase{"emptied_cells_and_case",
+                 {RuleSpec{.replacement = ""}, RuleSpec{.what = "abc", .replacement = "Q"},
+                  RuleSpec{.what = "q", .replacement = "R", .matchCase = true},
+                  RuleSpec{.what = "Q", .replacement = "名称", .wholeCell = true},
+                  RuleSpec{.what = "名称", .replacement = "abc"}}},
+        // Enough strings are added for the index past the end to name one.
+        ListCase{"strings_added_until_an_index_names_one",
+                 {RuleSpec{.what = "名称", .replacement = "一", .sheets = "Sheet2"},
+                  RuleSpec{.what = "ABC", .replacement = "二", .sheets = "Sheet2"},
+                  RuleSpec{.what = "公司", .replacement = "三"}, RuleSpec{.what = "三"}},
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
