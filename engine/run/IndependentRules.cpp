@@ -45,64 +45,27 @@ bool Overlap(const TFolded& a, const TFolded& b) {
   return TailMeetsHead(a.text, b.text) || TailMeetsHead(b.text, a.text);
 }
 
-// What the rules of a run put in, indexed by character: a find text is compared only with the
-// forms it can overlap. Any overlap of a form and a find puts the find's first character inside
-// the form (the form holds the find, or ends with a beginning of it) or the form's first
-// character inside the find (the other way round), so a glossary of unrelated terms costs one
-// look-up per character instead of a comparison with every earlier rule.
+// What the rules of a run put in: a find text is compared only with the forms it can overlap.
 class TRunInsertions {
  public:
   void Add(const QString& replacement) {
-    const std::size_t first = forms_.size();
     const TInsertion put(replacement);
+    std::vector<const std::u32string*> added;
     for (const TFolded& form : put.Forms()) {
       // Capitals fold back to the text as written, most often: one form of each is enough.
-      if (form.text.empty() ||
-          std::any_of(forms_.begin() + static_cast<std::ptrdiff_t>(first), forms_.end(),
-                      [&](const TFolded& f) { return f.text == form.text; }))
+      if (std::any_of(added.begin(), added.end(), [&](auto* f) { return *f == form.text; }))
         continue;
-      const auto index = static_cast<std::uint32_t>(forms_.size());
-      forms_.push_back(form);
-      startingWith_[form.text.front()].push_back(index);
-      std::u32string chars = form.text;
-      std::sort(chars.begin(), chars.end());
-      chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
-      for (char32_t c : chars) holding_[c].push_back(index);
+      added.push_back(&form.text);
+      forms_.Add(form.text);
     }
   }
-
   bool Meets(const TFolded& find) {
-    if (find.text.empty()) return false;
-    ++stamp_;
-    checked_.resize(forms_.size(), 0);
-    auto meets = [&](const std::vector<std::uint32_t>& candidates) {
-      for (std::uint32_t i : candidates) {
-        if (checked_[i] == stamp_) continue;
-        checked_[i] = stamp_;
-        if (Overlap(forms_[i], find)) return true;
-      }
-      return false;
-    };
-    if (auto it = holding_.find(find.text.front()); it != holding_.end() && meets(it->second))
-      return true;
-    for (char32_t c : find.text)
-      if (auto it = startingWith_.find(c); it != startingWith_.end() && meets(it->second))
-        return true;
-    return false;
+    return forms_.Find(find.text, [](std::size_t) { return true; });
   }
-
-  void Clear() {
-    forms_.clear();
-    holding_.clear();
-    startingWith_.clear();
-  }
+  void Clear() { forms_.Clear(); }
 
  private:
-  std::vector<TFolded> forms_;
-  std::unordered_map<char32_t, std::vector<std::uint32_t>> holding_;       // forms with the char
-  std::unordered_map<char32_t, std::vector<std::uint32_t>> startingWith_;  // forms starting so
-  std::vector<std::uint64_t> checked_;  // stamp of the last find a form was compared with
-  std::uint64_t stamp_ = 0;
+  TOverlapIndex forms_;
 };
 
 }  // namespace
@@ -124,6 +87,44 @@ bool TInsertion::MayMeet(const std::u32string& foldedFind) const {
 
 bool CanOverlap(const QString& a, const QString& b) {
   return Overlap(Fold(a), Fold(b));
+}
+
+void TOverlapIndex::Add(std::u32string folded) {
+  const auto index = static_cast<std::uint32_t>(texts_.size());
+  if (!folded.empty()) {
+    startingWith_[folded.front()].push_back(index);
+    std::u32string chars = folded;
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+    for (char32_t c : chars) holding_[c].push_back(index);
+  }
+  texts_.push_back(Folded(std::move(folded)));
+}
+
+bool TOverlapIndex::Find(const std::u32string& folded,
+                         const std::function<bool(std::size_t)>& found) {
+  if (folded.empty()) return false;
+  const TFolded query = Folded(folded);
+  ++stamp_;
+  checked_.resize(texts_.size(), 0);
+  auto any = [&](const std::vector<std::uint32_t>& candidates) {
+    for (std::uint32_t i : candidates) {
+      if (checked_[i] == stamp_) continue;
+      checked_[i] = stamp_;
+      if (Overlap(texts_[i], query) && found(i)) return true;
+    }
+    return false;
+  };
+  if (auto it = holding_.find(folded.front()); it != holding_.end() && any(it->second)) return true;
+  for (char32_t c : folded)
+    if (auto it = startingWith_.find(c); it != startingWith_.end() && any(it->second)) return true;
+  return false;
+}
+
+void TOverlapIndex::Clear() {
+  texts_.clear();
+  holding_.clear();
+  startingWith_.clear();
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> IndependentRuns(

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,5 +49,27 @@ class TInsertion {
 // Whether two texts can overlap in some text (compared case-folded): one holds the other, or an
 // end of one is a beginning of the other.
 bool CanOverlap(const QString& a, const QString& b);
+
+// Folded texts indexed by character, to find those that can overlap a given one (as
+// TInsertion::MayMeet tells) without comparing it with every text: any overlap puts the first
+// character of one text inside the other, so only the texts that hold the given text's first
+// character or start with one of its characters are compared. A glossary of unrelated terms then
+// costs a look-up per character.
+class TOverlapIndex {
+ public:
+  // The text's number is the count of texts added before it.
+  void Add(std::u32string folded);
+  // Calls `found` with the number of each text that can overlap `folded` until it returns true;
+  // true when it did.
+  bool Find(const std::u32string& folded, const std::function<bool(std::size_t)>& found);
+  void Clear();
+
+ private:
+  std::vector<TInsertion::TFolded> texts_;
+  std::unordered_map<char32_t, std::vector<std::uint32_t>> holding_;       // texts with the char
+  std::unordered_map<char32_t, std::vector<std::uint32_t>> startingWith_;  // texts starting so
+  std::vector<std::uint64_t> checked_;  // stamp of the last look-up a text was compared in
+  std::uint64_t stamp_ = 0;
+};
 
 }  // namespace run

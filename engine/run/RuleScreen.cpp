@@ -1,7 +1,5 @@
 #include "run/RuleScreen.h"
 
-#include "run/IndependentRules.h"
-
 namespace run {
 
 TRuleScreen::TRuleScreen(const TRules& rules, const TRuleTest& plain, const TRuleTest& predictable)
@@ -11,6 +9,7 @@ TRuleScreen::TRuleScreen(const TRules& rules, const TRuleTest& plain, const TRul
     predictable_[i] = predictable(rules[i]) ? 1 : 0;
     if (!rules[i].Active() || !plain(rules[i])) continue;
     termOf_[i] = static_cast<int>(terms.size());
+    ruleOf_.push_back(i);
     terms.push_back(rules[i].find);
   }
   if (terms.size() < static_cast<std::size_t>(kMinRules)) {
@@ -41,14 +40,17 @@ void TRuleScreen::Ran(const std::vector<std::size_t>& ran, std::uint64_t before,
   if (before == after || !screen_ || scannedAt_ != before) return;
   for (std::size_t r : ran)
     if (!predictable_[r]) return;  // out of date: the next question scans again
+  if (!terms_) {
+    terms_.emplace();
+    for (std::size_t t = 0; t < screen_->Size(); ++t) terms_->Add(screen_->FoldedTerm(t));
+  }
   for (std::size_t r : ran) {
     const TInsertion put(rules_[r].replacement);
-    for (std::size_t j = r + 1; j < rules_.size(); ++j) {
-      const int term = termOf_[j];
-      if (term >= 0 && !mayFind_[static_cast<std::size_t>(term)] &&
-          put.MayMeet(screen_->FoldedTerm(static_cast<std::size_t>(term))))
-        mayFind_[static_cast<std::size_t>(term)] = 1;
-    }
+    for (const TInsertion::TFolded& form : put.Forms())
+      terms_->Find(form.text, [&](std::size_t term) {
+        if (ruleOf_[term] > r) mayFind_[term] = 1;
+        return false;
+      });
   }
   scannedAt_ = after;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "run/IndependentRules.h"
 #include "run/Rule.h"
 #include "run/TermScreen.h"
 
@@ -40,7 +41,9 @@ class TRuleScreen {
 
  private:
   const TRules& rules_;
-  std::vector<int> termOf_;  // per rule: its term in the screen, -1 when never skipped
+  std::vector<int> termOf_;             // per rule: its term in the screen, -1 when never skipped
+  std::vector<std::size_t> ruleOf_;     // per term
+  std::optional<TOverlapIndex> terms_;  // the terms, folded, once a rule changed the document
   std::vector<char> predictable_;
   std::vector<char> mayFind_;  // per term, as of `scannedAt_`
   std::optional<TTermScreen> screen_;
