@@ -15,6 +15,7 @@
 #include "package/NativeName.h"
 #include "package/PackageImpl.h"
 #include "package/PartDeflate.h"
+#include "package/PartInflate.h"
 
 namespace pkg {
 
@@ -133,6 +134,8 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
     entry.index = static_cast<zip_uint64_t>(i);
     entry.size = st.size;
     if (st.valid & ZIP_STAT_COMP_METHOD) entry.method = st.comp_method;
+    if (st.valid & ZIP_STAT_COMP_SIZE) entry.compressedSize = st.comp_size;
+    if (st.valid & ZIP_STAT_CRC) entry.crc32 = st.crc;
     if (st.valid & ZIP_STAT_MTIME) entry.mtime = st.mtime;
     // Part names are case-insensitive: two entries naming one part make the package ambiguous.
     if (!seen.insert(Lower(entry.name)).second)
@@ -183,6 +186,10 @@ std::optional<std::string> Package::ReadBytes(const std::string& part, QString* 
   if (d_->charged + e.size > d_->budget) {
     if (error) *error = TooLargeError();
     return std::nullopt;
+  }
+  if (e.method == ZIP_CM_DEFLATE && e.crc32) {
+    if (auto whole = InflateWhole(d_->zip, {e.index, e.size, e.compressedSize, *e.crc32}))
+      return whole;
   }
   zip_file_t* file = zip_fopen_index(d_->zip, e.index, 0);
   if (file == nullptr) {

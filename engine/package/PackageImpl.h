@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,8 @@ struct PackageEntry {
   std::string name;
   zip_uint64_t index = 0;               // in the source archive; meaningless for added entries
   std::uint64_t size = 0;               // inflated size
+  std::uint64_t compressedSize = 0;     // 0: not stated
+  std::optional<std::uint32_t> crc32;   // as stated by the directory
   zip_int32_t method = ZIP_CM_DEFLATE;  // compression method in the source archive
   time_t mtime = 0;                     // modification time in the source archive
   bool added = false;                   // not in the source archive

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "Corpus.h"
@@ -167,6 +168,99 @@ TEST_F(PackageTest, RefusesHostileOrBrokenPackages) {
     EXPECT_EQ(p->Xml("word/document.xml", &error), nullptr) << c.name;
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason)))
         << c.name << ": " << error.toStdString();
+  }
+}
+
+// The directory's fields of one entry in a zip's bytes: in its local header and its central one.
+struct EntryFields {
+  std::size_t local = 0, central = 0, data = 0;  // offsets
+};
+
+std::uint32_t Le32(const QByteArray& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[qsizetype(at) + i]);
+  return v;
+}
+
+void SetLe32(QByteArray& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[qsizetype(at) + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+EntryFields FieldsOf(const QByteArray& zip, const std::string& name) {
+  EntryFields f;
+  const QByteArray central = QByteArray("PK\x01\x02", 4);
+  for (qsizetype at = zip.indexOf(central); at >= 0; at = zip.indexOf(central, at + 1)) {
+    const std::size_t nameLength = Le32(zip, std::size_t(at) + 28) & 0xFFFF;
+    if (zip.mid(at + 46, qsizetype(nameLength)).toStdString() != name) continue;
+    f.central = std::size_t(at);
+    f.local = Le32(zip, f.central + 42);
+    f.data = f.local + 30 + (Le32(zip, f.local + 26) & 0xFFFF) + (Le32(zip, f.local + 28) & 0xFFFF);
+    return f;
+  }
+  ADD_FAILURE() << "no entry " << name;
+  return f;
+}
+
+// A part's CRC (at 0) and sizes (compressed at 4, inflated at 8) as both headers state them.
+void SetStated(QByteArray& zip, const EntryFields& f, int field, std::uint32_t value) {
+  SetLe32(zip, f.local + 14 + std::size_t(field), value);
+  SetLe32(zip, f.central + 16 + std::size_t(field), value);
+}
+
+// A part is read as the bytes stored, or refused saying so: never as other bytes, whatever its
+// directory misstates or its data has lost.
+TEST_F(PackageTest, DamagedPartsAreReadWholeOrRefused) {
+  std::string text = "<w:document xmlns:w=\"x\"><w:body>";
+  for (int i = 0; i < 4000; ++i)
+    text += "<w:p><w:r><w:t>段落 " + std::to_string(i) + "</w:t></w:r></w:p>";
+  text += "</w:body></w:document>";
+  auto entries = MinimalDocx();
+  entries[2].second = text;
+  const QString intact = Path("intact.docx");
+  ASSERT_TRUE(pkgtest::WriteZip(intact, entries));
+  const QByteArray source = ReadFile(intact);
+  const EntryFields f = FieldsOf(source, "word/document.xml");
+  const std::uint32_t crc = Le32(source, f.local + 14), packed = Le32(source, f.local + 18),
+                      size = Le32(source, f.local + 22);
+  ASSERT_EQ(size, text.size());
+  struct Damage {
+    const char* name;
+    std::function<void(QByteArray&)> apply;
+    bool readable;
+  };
+  const std::vector<Damage> damages = {
+      {"intact", [](QByteArray&) {}, true},
+      {"wrong crc", [&](QByteArray& z) { SetStated(z, f, 0, crc ^ 1); }, false},
+      {"flipped data byte", [&](QByteArray& z) { z[qsizetype(f.data + packed / 2)] ^= 0x10; },
+       false},
+      {"size understated", [&](QByteArray& z) { SetStated(z, f, 8, size - 100); }, true},
+      {"size overstated", [&](QByteArray& z) { SetStated(z, f, 8, size + 100); }, true},
+      {"compressed size huge", [&](QByteArray& z) { SetStated(z, f, 4, 0x7FFFFFFF); }, true},
+      {"compressed size short", [&](QByteArray& z) { SetStated(z, f, 4, packed / 2); }, false},
+  };
+  for (const Damage& d : damages) {
+    QByteArray bytes = source;
+    d.apply(bytes);
+    const QString path = Path(QString::fromUtf8(d.name) + ".docx");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    QString error;
+    auto p = pkg::Package::Open(path, &error);
+    if (!p) {
+      EXPECT_FALSE(d.readable) << d.name << ": " << error.toStdString();
+      EXPECT_FALSE(error.isEmpty()) << d.name;
+      continue;
+    }
+    const std::optional<std::string> read = p->ReadBytes("word/document.xml", &error);
+    if (read) {
+      EXPECT_EQ(*read, text) << d.name;
+    } else {
+      EXPECT_TRUE(error.contains(QStringLiteral("部件已损坏或过大")))
+          << d.name << ": " << error.toStdString();
+    }
+    EXPECT_EQ(read.has_value(), d.readable) << d.name;
   }
 }
 
