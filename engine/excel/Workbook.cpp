@@ -51,6 +51,7 @@ struct TWorkbook::CellRecord {
 struct TWorkbook::SheetState {
   std::map<std::string, SharedGroup> groups;
   int searches = 0;
+  std::size_t cellCount = 0;  // counted by the first search
   bool indexed = false;
   std::vector<CellRecord> cells;  // in document order, once indexed
 };
@@ -358,25 +359,36 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
 
 void TWorkbook::WalkCells(std::size_t sheet, SheetState& st, const TFindPattern& pattern,
                           const std::function<void(pugi::xml_node, TCellPos)>& visit) {
-  pugi::xml_node worksheet = package_->Xml(sheets_[sheet].part)->document_element();
-  // A renamed table column changes cells other than the one searched, which the index would
-  // not see.
-  if (!st.indexed && (++st.searches < 2 || HasTables())) {
-    ForEachCell(worksheet, visit);
+  if (st.indexed) {
+    for (CellRecord& cell : st.cells) {
+      if (!MaySearch(cell, pattern)) continue;
+      visit(cell.c, cell.pos);
+      // Only a search of the cell itself changes what it holds.
+      cell.holding = HoldingOf(cell.c);
+    }
     return;
   }
-  if (!st.indexed) {
+  pugi::xml_node worksheet = package_->Xml(sheets_[sheet].part)->document_element();
+  // A renamed table column changes cells other than the one searched, which the index would
+  // not see. The first searches only count the cells: the index costs more memory to fill than
+  // it saves a rule or two.
+  if (HasTables() || st.searches++ < kSearchesBeforeIndex) {
     ForEachCell(worksheet, [&](pugi::xml_node c, TCellPos pos) {
-      st.cells.push_back({c, pos, HoldingOf(c)});
+      if (st.searches == 1) ++st.cellCount;
+      visit(c, pos);
     });
-    st.indexed = true;
+    return;
   }
-  for (CellRecord& cell : st.cells) {
-    if (!MaySearch(cell, pattern)) continue;
-    visit(cell.c, cell.pos);
-    // Only a search of the cell itself changes what it holds.
-    cell.holding = HoldingOf(cell.c);
-  }
+  // This search keeps the index as it goes, for the searches after it.
+  st.cells.reserve(st.cellCount);
+  ForEachCell(worksheet, [&](pugi::xml_node c, TCellPos pos) {
+    st.cells.push_back({c, pos, HoldingOf(c)});
+    CellRecord& cell = st.cells.back();
+    if (!MaySearch(cell, pattern)) return;
+    visit(c, pos);
+    cell.holding = HoldingOf(c);
+  });
+  st.indexed = true;
 }
 
 std::uint32_t TWorkbook::HoldingOf(pugi::xml_node c) const {
@@ -455,12 +467,14 @@ const std::u32string& TWorkbook::SstText(std::uint32_t index) {
 }
 
 std::uint64_t TWorkbook::SstChars(std::uint32_t index) {
-  if (!texts_[index]) SstText(index);
-  return textChars_[index];
+  // Worked out when first asked (0 for an empty text, which is quickly worked out again).
+  std::uint64_t& chars = textChars_[index];
+  if (chars == 0) chars = TFindPattern::CharsOf(SstText(index));
+  return chars;
 }
 
 void TWorkbook::SetSstText(std::uint32_t index, std::u32string text) {
-  textChars_[index] = TFindPattern::CharsOf(text);
+  textChars_[index] = 0;
   texts_[index] = std::make_unique<std::u32string>(std::move(text));
 }
 

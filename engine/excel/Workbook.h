@@ -96,14 +96,16 @@ class TWorkbook {
   bool ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos, const TReplaceSpec& spec,
                    const TFindPattern& pattern);
 
-  // The cells of a worksheet one search visits: every cell, or, from a sheet's second search on
-  // (a rule list searches each sheet once per rule that may find something), the cells of its
-  // kept index that the pattern may match. `visit` is ReplaceCell's walk.
+  // The cells of a worksheet one search visits: every cell, or, once a sheet has been searched
+  // kSearchesBeforeIndex + 1 times (a rule list searches each sheet once per rule that may find
+  // something), the cells of its kept index that the pattern may match. `visit` is ReplaceCell's
+  // walk.
   struct CellRecord;
   void WalkCells(std::size_t sheet, SheetState& st, const TFindPattern& pattern,
                  const std::function<void(pugi::xml_node, TCellPos)>& visit);
   // What an index record says a cell holds: a shared string's index, or one of these.
   static constexpr std::uint32_t kNumberCell = 0xFFFFFFFE, kOtherCell = 0xFFFFFFFF;
+  static constexpr int kSearchesBeforeIndex = 2;
   std::uint32_t HoldingOf(pugi::xml_node c) const;
   // False when ReplaceCell would leave the cell unchanged at its first tests, read from the
   // record instead of the cell.
@@ -168,7 +170,7 @@ class TWorkbook {
   std::vector<pugi::xml_node> items_;
   // Each string's text once read; a pointer per string, as most of a large table is never read.
   std::vector<std::unique_ptr<std::u32string>> texts_;
-  std::vector<std::uint64_t> textChars_;  // per string read into texts_
+  std::vector<std::uint64_t> textChars_;  // per string: SstChars once asked, else 0
   std::vector<std::uint32_t> refs_;       // references per shared string, once counted
   // Per shared string, counted with refs_: the one worksheet whose cells use it, or one of these.
   static constexpr std::int32_t kUnused = -1, kSeveralSheets = -2, kNotOnlyPlainCells = -3;

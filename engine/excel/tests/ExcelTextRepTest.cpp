@@ -449,7 +449,11 @@ std::vector<std::string> Places(const std::vector<run::TMatch>& matches) {
 }
 
 TEST_P(RuleLists, GiveWhatTheirRulesGiveOneAtATime) {
-  const std::vector<RuleSpec>& rules = GetParam().rules;
+  // Two rules that search every sheet first, changing a text and back: the rules of the case are
+  // then a sheet's third and later searches, which go through what the run kept about its cells.
+  std::vector<RuleSpec> rules = {RuleSpec{.what = "名称", .replacement = "名目"},
+                                 RuleSpec{.what = "名目", .replacement = "名称"}};
+  rules.insert(rules.end(), GetParam().rules.begin(), GetParam().rules.end());
   const QString together = dir.filePath("together.xlsx"), alone = dir.filePath("alone.xlsx");
   ASSERT_TRUE(xltest::WriteBook(together, EveryKindOfCell(GetParam().dangling)));
   ASSERT_TRUE(QFile::copy(together, alone));
