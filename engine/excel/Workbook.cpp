@@ -371,8 +371,9 @@ void TWorkbook::WalkCells(std::size_t sheet, SheetState& st, const TFindPattern&
   pugi::xml_node worksheet = package_->Xml(sheets_[sheet].part)->document_element();
   // A renamed table column changes cells other than the one searched, which the index would
   // not see. The first searches only count the cells: the index costs more memory to fill than
-  // it saves a rule or two.
-  if (HasTables() || st.searches++ < kSearchesBeforeIndex) {
+  // it saves a rule or two. Beyond the file's memory budget there is no index.
+  if (HasTables() || st.searches++ < kSearchesBeforeIndex ||
+      !package_->Charge(st.cellCount * sizeof(CellRecord))) {
     ForEachCell(worksheet, [&](pugi::xml_node c, TCellPos pos) {
       if (st.searches == 1) ++st.cellCount;
       visit(c, pos);

@@ -241,6 +241,12 @@ std::optional<std::string> Package::ReadBytes(const std::string& part, QString* 
   return data;
 }
 
+bool Package::Charge(std::uint64_t bytes) {
+  if (d_->charged + bytes > d_->budget) return false;
+  d_->charged += bytes;
+  return true;
+}
+
 pugi::xml_document* Package::Xml(const std::string& part, QString* error) {
   if (auto it = d_->xml.find(part); it != d_->xml.end()) return it->second.get();
   auto bytes = ReadBytes(part, error);

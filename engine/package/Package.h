@@ -64,6 +64,9 @@ class Package {
   bool IsChanged() const;
   // How many times the document was changed so far: equal counts, nothing changed in between.
   std::uint64_t Changes() const;
+  // Counts memory an engine keeps beside the parts (an index of their contents) against the
+  // file's memory budget; false, counting nothing, when it does not fit: the engine does without.
+  bool Charge(std::uint64_t bytes);
 
   // Adds or replaces a part with raw bytes (media).
   void SetBytes(const std::string& part, std::string bytes);

@@ -70,6 +70,25 @@ TEST_F(BudgetTest, APartBeyondTheBudgetIsRefusedAsTooLarge) {
   EXPECT_NE(reopened->Xml("big.xml", &error), nullptr) << error.toStdString();
 }
 
+TEST_F(BudgetTest, MemoryAnEngineKeepsCountsToo) {
+  const QString path = dir.filePath("kept.zip");
+  const std::string part = Paragraphs(100 << 10);
+  ASSERT_TRUE(pkgtest::WriteZip(
+      path, {{"[Content_Types].xml", kXmlTypes}, {"a.xml", part}, {"b.xml", part}}));
+  const std::uint64_t tree = pkg::EstimatedTreeBytes(part);
+  pkg::SetFileMemoryBudget(pkg::EstimatedTreeBytes(kXmlTypes) + 2 * tree + 1000);
+  QString error;
+  auto package = pkg::Package::Open(path, &error);
+  ASSERT_TRUE(package) << error.toStdString();
+  // What does not fit is refused and counts nothing.
+  EXPECT_FALSE(package->Charge(2 * tree + 2000));
+  EXPECT_NE(package->Xml("a.xml", &error), nullptr) << error.toStdString();
+  // What fits takes the room of the second tree.
+  EXPECT_TRUE(package->Charge(tree / 2));
+  EXPECT_EQ(package->Xml("b.xml", &error), nullptr);
+  EXPECT_EQ(error, pkg::TooLargeError());
+}
+
 TEST_F(BudgetTest, TheBudgetCountsEveryPartHeld) {
   const QString path = dir.filePath("parts.zip");
   const std::string part = Paragraphs(100 << 10);
