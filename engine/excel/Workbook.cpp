@@ -517,8 +517,32 @@ void TWorkbook::CountReferences() {
   }
 }
 
+namespace {
+
+// The item's one <t>, followed by nothing but `keepAfter`, written as a new one would be (the
+// item's prefix, no attribute but xml:space="preserve"): a plain text can go there, rewriting
+// only the text. Empty otherwise.
+pugi::xml_node LoneTextElement(const pugi::xml_node& item, const pugi::xml_node& keepAfter) {
+  const pugi::xml_node t = item.first_child();
+  const pugi::xml_node next = t.next_sibling();
+  if (t.type() != pugi::node_element || PrefixOf(item) + "t" != t.name()) return {};
+  if (next && (next != keepAfter || next.next_sibling())) return {};
+  for (pugi::xml_attribute a = t.first_attribute(); a; a = a.next_attribute())
+    if (std::strcmp(a.name(), "xml:space") != 0 || std::strcmp(a.value(), "preserve") != 0)
+      return {};
+  return t;
+}
+
+}  // namespace
+
 void TWorkbook::FillStringItem(pugi::xml_node item, const Content& content,
                                const pugi::xml_node& keepAfter) {
+  if (content.Plain()) {
+    if (pugi::xml_node t = LoneTextElement(item, keepAfter)) {
+      SetTextElement(t, content.runs[0].first);
+      return;
+    }
+  }
   // Phonetic runs refer to positions of the old text; only the phonetic settings stay.
   for (pugi::xml_node ch = item.first_child(); ch;) {
     pugi::xml_node next = ch.next_sibling();

@@ -170,6 +170,34 @@ INSTANTIATE_TEST_SUITE_P(
               EXPECT_EQ(xltest::PartOf(saved, "xl/worksheets/sheet2.xml"),
                         xltest::PartOf(source, "xl/worksheets/sheet2.xml"));
             }},
+        // A string rewritten where it stands is written as a new item would be: xml:space only
+        // where an end is blank, phonetic runs dropped, the phonetic settings kept.
+        ReplaceCase{
+            "strings_rewritten_in_place",
+            [] {
+              return Strings(
+                  {"<t xml:space=\"preserve\"> 公司</t>", "<t xml:space=\"preserve\">公司 </t>",
+                   "<t>公司</t><phoneticPr fontId=\"1\"/>",
+                   "<t>公司</t><rPh sb=\"0\" eb=\"2\"><t>コウシ</t></rPh>"
+                   "<phoneticPr fontId=\"1\"/>",
+                   "<t>公司</t>", "<t xml:space=\"default\">司机</t>"},
+                  {{"Sheet1", Row(1, Str("A1", 0) + Str("B1", 1) + Str("C1", 2) + Str("D1", 3) +
+                                         Str("E1", 4) + Str("F1", 5))}});
+            },
+            {{0, "公司", "集团"}, {0, "团 ", "团"}, {0, "司机", " 司机"}},
+            R"j({"Sheet1": {"A1": {"v": " 集团"}, "B1": {"v": "集团"}, "C1": {"v": "集团"},
+                            "D1": {"v": "集团"}, "E1": {"v": "集团"}, "F1": {"v": " 司机"}}})j",
+            [](const QString& saved, const QString&) {
+              const std::string sst = xltest::PartOf(saved, "xl/sharedStrings.xml");
+              EXPECT_NE(sst.find("<si><t xml:space=\"preserve\"> 集团</t></si><si><t>集团</t></si>"
+                                 "<si><t>集团</t><phoneticPr fontId=\"1\"/></si>"
+                                 "<si><t>集团</t><phoneticPr fontId=\"1\"/></si>"
+                                 "<si><t>集团</t></si>"
+                                 "<si><t xml:space=\"preserve\"> 司机</t></si></sst>"),
+                        std::string::npos)
+                  << sst;
+              EXPECT_EQ(SstCount(saved), 6);
+            }},
         ReplaceCase{"shared_string_of_two_changed_cells_leaves_no_old_text",
                     [] {
                       return Strings({"<t>公司名称</t>"},
