@@ -258,7 +258,6 @@ bool TWorkbook::Load(QString* error) {
     sst_ = doc->document_element();
     for (pugi::xml_node si = Child(sst_, "si"); si; si = NextNamed(si, "si")) items_.push_back(si);
     texts_.resize(items_.size());
-    textChars_.resize(items_.size());
   }
   std::string styles = p.RelatedPart(workbookPart_, "/styles");
   if (!styles.empty() && !p.Has(styles)) styles.clear();
@@ -469,13 +468,15 @@ const std::u32string& TWorkbook::SstText(std::uint32_t index) {
 
 std::uint64_t TWorkbook::SstChars(std::uint32_t index) {
   // Worked out when first asked (0 for an empty text, which is quickly worked out again).
+  // Kept only once a cell index asks: a single rule never does.
+  if (textChars_.size() < items_.size()) textChars_.resize(items_.size());
   std::uint64_t& chars = textChars_[index];
   if (chars == 0) chars = TFindPattern::CharsOf(SstText(index));
   return chars;
 }
 
 void TWorkbook::SetSstText(std::uint32_t index, std::u32string text) {
-  textChars_[index] = 0;
+  if (index < textChars_.size()) textChars_[index] = 0;
   texts_[index] = std::make_unique<std::u32string>(std::move(text));
 }
 
@@ -590,7 +591,6 @@ std::uint32_t TWorkbook::AddStringItem(const Content& content) {
   FillStringItem(si, content, pugi::xml_node());
   items_.push_back(si);
   texts_.emplace_back();
-  textChars_.emplace_back();
   const auto index = static_cast<std::uint32_t>(items_.size() - 1);
   SetSstText(index, content.Text());
   refs_.push_back(0);
