@@ -170,7 +170,7 @@ class TWorkbook {
   std::vector<pugi::xml_node> items_;
   // Each string's text once read; a pointer per string, as most of a large table is never read.
   std::vector<std::unique_ptr<std::u32string>> texts_;
-  std::vector<std::uint64_t> textChars_;  // per string: SstChars once asked, else 0
+  std::vector<std::uint64_t> textChars_;  // per string: SstChars once asked, else 0 or absent
   std::vector<std::uint32_t> refs_;       // references per shared string, once counted
   // Per shared string, counted with refs_: the one worksheet whose cells use it, or one of these.
   static constexpr std::int32_t kUnused = -1, kSeveralSheets = -2, kNotOnlyPlainCells = -3;
