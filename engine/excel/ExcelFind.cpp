@@ -56,9 +56,7 @@ bool TFindPattern::MayMatch(std::u32string_view text) const {
   for (std::size_t i = 0; i + m <= text.size(); ++i) {
     std::size_t k = 0;
     for (; k < m; ++k) {
-      char32_t t = text[i + k];
-      if (t >= 'A' && t <= 'Z') t += 32;
-      if (t != needle_[k]) break;
+      if (run::FoldWithoutTable(text[i + k]) != needle_[k]) break;
     }
     if (k == m) return true;
   }
@@ -122,7 +120,7 @@ TFindPattern::TFindPattern(std::u32string_view findText, bool matchCase, bool wh
 
 std::uint64_t TFindPattern::CharsOf(std::u32string_view text) {
   std::uint64_t bits = 0;
-  for (char32_t c : text) bits |= run::CharBit(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  for (char32_t c : text) bits |= run::CharBit(run::FoldWithoutTable(c));
   return bits;
 }
 

@@ -406,7 +406,7 @@ std::uint32_t TWorkbook::HoldingOf(pugi::xml_node c) const {
 }
 
 bool TWorkbook::MaySearch(const CellRecord& cell, const TFindPattern& pattern) {
-  // The same tests, in the same order, as the start of ReplaceCell.
+  // The same tests, in the same order, as the start of ReplaceCell, on the same HoldingOf.
   if (cell.holding == kNumberCell) return numbersMayMatch_;
   if (cell.holding == kOtherCell) return true;
   if (!inPlace_.empty() && inPlace_.count(cell.holding) != 0) return true;
@@ -771,18 +771,14 @@ void TWorkbook::RequestRecalculation() {
 
 bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
                             const TReplaceSpec& spec, const TFindPattern& pattern) {
-  const char* type = c.attribute("t").value();
-  const pugi::xml_node f = Child(c, "f");
+  const std::uint32_t holding = HoldingOf(c);
   // Number cells show only digits, a sign, a point and an exponent: most patterns rule them out
   // without formatting the number.
-  if (!f && !numbersMayMatch_ && IsNumberType(type)) return false;
-  pugi::xml_node v = Child(c, "v");
-  if (std::strcmp(type, "s") != 0 || !v || f) return ReplaceCellText(st, c, pos, spec, pattern);
-  char* end = nullptr;
-  const char* text = v.text().get();
-  const unsigned long old = std::strtoul(text, &end, 10);
-  if (end == text || old >= items_.size()) return false;
-  const auto index = static_cast<std::uint32_t>(old);
+  if (holding == kNumberCell && !numbersMayMatch_) return false;
+  // Anything but a shared string's cell (a string index past the table reads as nothing there).
+  if (holding == kNumberCell || holding == kOtherCell)
+    return ReplaceCellText(st, c, pos, spec, pattern);
+  const std::uint32_t index = holding;
   // A string this walk rewrote in place already holds this cell's result.
   if (auto it = inPlace_.find(index); it != inPlace_.end()) {
     if (it->second.changed && run::CapturingMatches())
@@ -793,7 +789,7 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   if (!pattern.MayMatch(SstText(index))) return false;
   // A string only this cell uses needs no memo.
   CountReferences();
-  if (refs_[old] <= 1) return ReplaceCellText(st, c, pos, spec, pattern);
+  if (refs_[index] <= 1) return ReplaceCellText(st, c, pos, spec, pattern);
   if (inPlaceAllowed_ && AllUsersSearched(index)) {
     rewriteInPlace_ = true;
     rewroteInPlace_ = false;
@@ -806,7 +802,7 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
     return changed;
   }
   const unsigned xf = c.attribute("s").as_uint(0);
-  const auto key = std::make_pair(static_cast<std::uint32_t>(old), xf);
+  const auto key = std::make_pair(index, xf);
   if (auto it = sharedMemo_.find(key); it != sharedMemo_.end()) {
     const SharedResult r = it->second;
     if (!r.changed) return false;

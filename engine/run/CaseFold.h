@@ -15,7 +15,8 @@ inline constexpr int kMaxFold = 3;
 inline bool FoldsWithoutTable(char32_t c) {
   return c < 0x80 || (c >= 0x3000 && c < 0xA000);
 }
-// The folded form of a character for which FoldsWithoutTable holds.
+// The folded form of a character for which FoldsWithoutTable holds: ASCII capitals to small
+// letters, any other character as it is.
 inline char32_t FoldWithoutTable(char32_t c) {
   return (c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
