@@ -6,11 +6,13 @@
 //   WB_FAULT_ERRNO  the error the chosen call returns (default EIO)
 //   WB_FAULT_TOUCH  instead of failing, append a byte to this file and let the call go on
 //                   (another program editing the file at that moment)
-//   WB_FAULT_SIGNAL instead of failing, send this signal number to the calling thread and let the
-//                   call go on (a user pressing Ctrl-C in the middle of that save)
+//   WB_FAULT_SIGNAL instead of failing, send this signal number to the calling thread, the first
+//                   time only, and let the call go on (a user pressing Ctrl-C in the middle of
+//                   that save)
 // and, apart from the faults, records what reaches the disk and the user in the order it happens:
-//   WB_TRACE        append a line per rename ("rename <new name>"), per completed fsync of a folder
-//                   ("fsync <folder>") and per fwrite ("print <text>") to this file
+//   WB_TRACE        append a line per rename ("rename <old name> -> <new name>"), per completed
+//                   fdatasync ("fdatasync <file>") and fsync of a folder ("fsync <folder>") and
+//                   per fwrite ("print <text>") to this file
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -69,8 +71,9 @@ bool Chosen(const char* call, const std::string& path, const std::string& other 
   if (const char* signal = Env("WB_FAULT_SIGNAL")) {
     // To this thread, so that its handler has run when the call goes on. A signal to the process
     // goes to its main thread, which a loaded machine may run only after this worker has started
-    // the next file.
-    raise(std::atoi(signal));
+    // the next file. Once: a user presses Ctrl-C once (a second one kills the process).
+    static std::atomic<bool> sent{false};
+    if (!sent.exchange(true)) raise(std::atoi(signal));
     return false;
   }
   const char* code = Env("WB_FAULT_ERRNO");
@@ -111,7 +114,9 @@ ssize_t write(int fd, const void* buf, size_t count) {
 int fdatasync(int fd) {
   static auto real = Next<int (*)(int)>("fdatasync");
   if (Chosen("fdatasync", PathOfFd(fd))) return -1;
-  return real(fd);
+  const int result = real(fd);
+  if (result == 0) Trace("fdatasync", PathOfFd(fd));
+  return result;
 }
 
 int fsync(int fd) {  // some writers sync with fsync: chosen as "fdatasync" too
@@ -140,7 +145,7 @@ int rename(const char* from, const char* to) {
   static auto real = Next<int (*)(const char*, const char*)>("rename");
   if (Chosen("rename", from, to)) return -1;
   const int result = real(from, to);
-  if (result == 0) Trace("rename", to);
+  if (result == 0) Trace("rename", std::string(from) + " -> " + to);
   return result;
 }
 

@@ -63,6 +63,10 @@ class Interrupt : public ::testing::Test {
   QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
 };
 
+// A signal while a worker writes a file's output: that file is finished and no further file
+// starts. A signal while an output is synced or renamed (the thread that reports does that, while
+// the worker may already be on later files): those in hand are finished too. Either way the
+// reported files are complete on disk, in order, and every other file is untouched.
 TEST_F(Interrupt, TheFileInHandIsFinishedAndNoOtherIsTouched) {
   const QStringList kinds{"docx", "xlsx", "pptx"};
   QStringList names;
@@ -71,7 +75,13 @@ TEST_F(Interrupt, TheFileInHandIsFinishedAndNoOtherIsTouched) {
   for (int i = 3; i < 6; ++i)
     ASSERT_TRUE(QFile::copy(P("in/" + names[i - 3]), P("in/" + names[i])));
   QList<QByteArray> sources;
-  for (const QString& name : names) sources << fixture::ReadAll(P("in/" + name));
+  QStringList done;
+  for (int i = 0; i < 6; ++i) {
+    sources << fixture::ReadAll(P("in/" + names[i]));
+    done << (i % 3 == 1 ? QStringLiteral("[成功] 替换成功: ")
+                        : QStringLiteral("[成功] 替换1次: ")) +
+                P("in/" + names[i]);
+  }
 
   struct Case {
     const char* name;
@@ -81,50 +91,74 @@ TEST_F(Interrupt, TheFileInHandIsFinishedAndNoOtherIsTouched) {
     int after;
     QStringList args;
     QString outFolder;
+    bool exactlyThree;  // the signal comes on the worker, in the third file
   };
   const Case cases[] = {
+      {"SIGINT while the output is written",
+       SIGINT,
+       "write",
+       P("out") + "/.~wb",
+       2,
+       {"-d", P("out")},
+       P("out"),
+       true},
+      {"SIGTERM while a file saved over itself is written",
+       SIGTERM,
+       "write",
+       P("in") + "/.~wb",
+       2,
+       {"-t", "0"},
+       P("in"),
+       true},
       {"SIGINT while the output is synced",
        SIGINT,
        "fdatasync",
        P("out") + "/.~wb",
        2,
        {"-d", P("out")},
-       P("out")},
+       P("out"),
+       false},
       {"SIGTERM just before the output replaces the old one",
        SIGTERM,
        "rename",
        P("out/") + names[2],
        0,
        {"-d", P("out")},
-       P("out")},
+       P("out"),
+       false},
       {"SIGINT while a file is saved over itself",
        SIGINT,
        "rename",
        P("in/") + names[2],
        0,
        {"-t", "0"},
-       P("in")},
+       P("in"),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(fixture::WriteAll(P("in/" + names[i]), sources[i]));
     const runner::Result r = RunInterrupted(QStringList{"-j", "1"} + c.args + QStringList{P("in")},
                                             c.call, c.needle, c.after, c.signal);
-    QStringList done;
-    for (int i = 0; i < 3; ++i)
-      done << (i == 1 ? QStringLiteral("[成功] 替换成功: ") : QStringLiteral("[成功] 替换1次: ")) +
-                  P("in/" + names[i]);
-    EXPECT_EQ(r.Lines(), done) << r.err.toStdString();
-    for (int i = 0; i < 3; ++i)
+    const qsizetype finished = r.Lines().size();
+    if (c.exactlyThree) {
+      EXPECT_EQ(finished, 3);
+    } else {
+      EXPECT_GE(finished, 3);
+    }
+    EXPECT_EQ(r.Lines(), done.mid(0, finished)) << r.err.toStdString();
+    for (qsizetype i = 0; i < finished; ++i)
       EXPECT_EQ(fixture::Text(c.outFolder + u'/' + names[i]), "Omega 一\n二\n")
           << names[i].toStdString();
-    for (int i = 3; i < 6; ++i) {
+    for (qsizetype i = finished; i < 6; ++i) {
       EXPECT_EQ(fixture::ReadAll(P("in/" + names[i])), sources[i]) << names[i].toStdString();
       if (c.outFolder != P("in")) {
         EXPECT_FALSE(QFile::exists(c.outFolder + u'/' + names[i]));
       }
     }
     QStringList outputs = QDir(c.outFolder).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(outputs.size(), c.outFolder == P("in") ? 6 : 3) << outputs.join(' ').toStdString();
+    EXPECT_EQ(outputs.size(), c.outFolder == P("in") ? 6 : finished)
+        << outputs.join(' ').toStdString();
     for (const QString& f : outputs) EXPECT_FALSE(f.startsWith(".~wb")) << "temporary file left";
     QDir(P("out")).removeRecursively();
     QDir().mkpath(P("out"));
@@ -166,7 +200,7 @@ TEST_F(Interrupt, RunnerLegacyConvertersAndTheirFoldersGo) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     const runner::Result r =
-        RunInterrupted({"-j", "1", "-d", P("out"), P("in")}, "rename", P("out/3.doc"), 0, signal);
+        RunInterrupted({"-j", "1", "-d", P("out"), P("in")}, "write", P("out/.~wb"), 2, signal);
     EXPECT_EQ(r.Lines(),
               QStringList({"[成功] 替换1次: " + P("in/1.doc"), "[成功] 替换1次: " + P("in/2.docx"),
                            "[成功] 替换1次: " + P("in/3.doc")}))

@@ -120,8 +120,9 @@ TEST_F(SaveSafety, WriteErrorsAtAnyStepLeaveSourceAndTargetAsTheyWere) {
   }
 }
 
-// A file is reported done only once its new name is on disk: its folder was synced after the
-// rename, before the line was printed (the syncs are left to the thread that prints).
+// A file is reported done only once it is on disk: its bytes were synced before the rename (a
+// crash never leaves a name on an incomplete file) and its folder after it, before the line was
+// printed (the syncs are left to the thread that prints).
 TEST_F(SaveSafety, AFileIsReportedDoneOnlyAfterItsFolderIsSynced) {
   QStringList inputs;
   for (int i = 0; i < 6; ++i) {
@@ -150,6 +151,10 @@ TEST_F(SaveSafety, AFileIsReportedDoneOnlyAfterItsFolderIsSynced) {
     }
     ASSERT_GE(renamed, 0);
     EXPECT_GT(synced, renamed);
+    const QString temporary = events[renamed].mid(7).section(QStringLiteral(" -> "), 0, 0);
+    EXPECT_TRUE(temporary.contains("/.~wb")) << events[renamed].toStdString();
+    EXPECT_GE(events.indexOf("fdatasync " + temporary), 0) << events[renamed].toStdString();
+    EXPECT_LT(events.indexOf("fdatasync " + temporary), renamed);
   }
 }
 

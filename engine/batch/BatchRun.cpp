@@ -11,10 +11,15 @@
 #include <optional>
 #include <thread>
 
+#include "package/FileReplace.h"
 #include "package/FolderSync.h"
 
 namespace batch {
 namespace {
+
+// Saves waiting for their sync hold a temporary file open each; past this many a worker finishes
+// its own.
+constexpr int kMaxPendingSaves = 64;
 
 QString PathKey(const QString& path) {
   const QFileInfo info(path);
@@ -71,10 +76,13 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
   std::mutex mutex;
   std::condition_variable ready;
   std::atomic<size_t> nextGroup{0};
+  std::atomic<int> pendingSaves{0};
 
-  // Workers leave folder syncs to this thread, which makes them before it reports a file done:
-  // the sync of a file's folder overlaps the next file's work, and covers every rename before it.
+  // The disk's part of a save is left to this thread, which finishes it before it reports the
+  // file: a worker's output is synced and renamed while the worker goes on with its next file,
+  // and one sync of a folder covers every rename before it.
   pkg::TFolderSyncs folderSyncs;
+  pkg::DeferFolderSyncsTo(&folderSyncs);
   const auto work = [&] {
     pkg::DeferFolderSyncsTo(&folderSyncs);
     std::unique_ptr<TFileProcessor> processor;
@@ -90,7 +98,14 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
         }
         if (!processor) processor = makeProcessor();
         const TBatchItem& item = items[static_cast<size_t>(index)];
+        // A later file of the group may read this one's output: only the last one's save waits.
+        // A slow disk holds the workers back once enough saves wait.
+        const bool defer =
+            item.target && index == groups[g].back() && pendingSaves.load() < kMaxPendingSaves;
+        if (defer) pkg::DeferCommitOf(item.target->path);
         run::TOutcome outcome = processor->Process(item.path, item.target);
+        pkg::DeferCommitOf(QString());
+        if (outcome.deferredSave) ++pendingSaves;
         {
           std::lock_guard lock(mutex);
           outcomes[static_cast<size_t>(index)] = std::move(outcome);
@@ -106,22 +121,33 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
   for (int t = 0; t < threads; ++t) workers.emplace_back(work);
 
   int skipped = 0;
-  for (size_t i = 0; i < n; ++i) {
-    run::TOutcome outcome;
+  std::vector<std::pair<size_t, run::TOutcome>> done;
+  for (size_t i = 0; i < n;) {
+    // Every outcome ready in order from i: their saves are finished together, so that one sync
+    // of a folder covers them all.
+    done.clear();
     {
       std::unique_lock lock(mutex);
       ready.wait(lock, [&] { return outcomes[i].has_value() || leftOut[i]; });
-      if (leftOut[i]) {
-        ++skipped;
-        continue;
+      for (; i < n && (outcomes[i].has_value() || leftOut[i]); ++i) {
+        if (leftOut[i]) {
+          ++skipped;
+          continue;
+        }
+        done.emplace_back(i, std::move(*outcomes[i]));
+        outcomes[i].reset();
       }
-      outcome = std::move(*outcomes[i]);
-      outcomes[i].reset();
+    }
+    for (auto& [index, outcome] : done) {
+      if (!outcome.deferredSave) continue;
+      run::FinishSave(outcome);
+      --pendingSaves;
     }
     folderSyncs.SyncAll();
-    onOutcome(static_cast<int>(i), outcome);
+    for (const auto& [index, outcome] : done) onOutcome(static_cast<int>(index), outcome);
   }
   for (std::thread& worker : workers) worker.join();
+  pkg::DeferFolderSyncsTo(nullptr);
   return skipped;
 }
 

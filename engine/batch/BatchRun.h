@@ -29,7 +29,9 @@ using OutcomeHandler = std::function<void(int index, const run::TOutcome& outcom
 using StopCheck = std::function<bool()>;
 
 // Processes `groups` on `jobs` threads, each with its own processor. `onOutcome` runs on the
-// calling thread for every file, in index order, as soon as that file and all before it are done.
+// calling thread for every file, in index order, as soon as that file and all before it are done
+// and on disk: the calling thread finishes the saves the workers leave pending (their sync and
+// rename) and syncs the folders before it hands an outcome on.
 // Once `stopRequested` answers true no further file starts: the files in hand finish and are
 // handed back, the others are left out. Returns how many files were left out.
 int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,

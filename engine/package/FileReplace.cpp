@@ -62,6 +62,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+}  // namespace
+
+// Held by a pending commit, which other files may name: not in the anonymous namespace.
+namespace detail {
+
 // A temporary file being written; removed unless it was renamed into place.
 class TemporaryFile {
  public:
@@ -97,7 +102,7 @@ class TemporaryFile {
   QByteArray path_;
 };
 
-}  // namespace
+}  // namespace detail
 
 bool FileStamp::operator==(const FileStamp& o) const {
   return valid == o.valid && device == o.device && inode == o.inode && size == o.size &&
@@ -140,7 +145,7 @@ QString ReasonForErrno(int code) {
   }
 }
 
-namespace {
+namespace detail {
 
 // Where a request writes and what is there now.
 struct Destination {
@@ -150,6 +155,13 @@ struct Destination {
   bool replacesFile = false;  // a regular file is replaced (not a link, not nothing)
   struct stat existing {};
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::Destination;
+using detail::TemporaryFile;
 
 // The wrappers' text for a target that exists and may not be replaced.
 QString DeleteFailed(const ReplaceRequest& request) {
@@ -200,12 +212,69 @@ bool CanReplace(const ReplaceRequest& request, SaveFailure* failure) {
   return Prepare(request, &d, failure);
 }
 
+struct TPendingCommit::State {
+  ReplaceRequest request;
+  detail::Destination d;
+  detail::TemporaryFile temp;
+};
+
+TPendingCommit::TPendingCommit(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TPendingCommit::~TPendingCommit() = default;
+
+bool TPendingCommit::Finish(SaveFailure* failure) {
+  // Used up whatever happens: the temporary file goes with the state unless it was renamed.
+  const std::unique_ptr<State> s = std::move(state_);
+  if (!s) return Fail(failure, QStringLiteral("写入失败"), QStringLiteral("save finished twice"));
+  auto failErrno = [&](int code) { return FailErrno(failure, s->request, code, s->d.exists); };
+  if (::fdatasync(s->temp.Fd()) != 0) return failErrno(errno);
+  if (!s->temp.Close()) return failErrno(errno);
+
+  // Someone else changed the source while it was processed: replacing now would throw their
+  // change away.
+  const ReplaceRequest& request = s->request;
+  if (request.sourceStamp.valid && !(StampOf(request.source) == request.sourceStamp))
+    return Fail(failure, QStringLiteral("文件在处理期间被修改"),
+                QStringLiteral("文件在处理期间被修改: %1").arg(request.source));
+
+  if (::rename(s->temp.Path().constData(), s->d.path.constData()) != 0) return failErrno(errno);
+  s->temp.Keep();
+  // The new name reaches the disk with the folder; the content is already synced.
+  SyncFolder(s->d.folder);
+  return true;
+}
+
+namespace {
+
+thread_local QString tDeferTarget;
+thread_local std::unique_ptr<TPendingCommit> tDeferred;
+
+bool Defers(const QString& target) {
+  return !tDeferTarget.isEmpty() &&
+         QFileInfo(target).absoluteFilePath() == QFileInfo(tDeferTarget).absoluteFilePath();
+}
+
+}  // namespace
+
+void DeferCommitOf(const QString& target) {
+  tDeferTarget = target;
+}
+
+std::unique_ptr<TPendingCommit> TakeDeferredCommit() {
+  return std::move(tDeferred);
+}
+
 bool ReplaceFile(const ReplaceRequest& request, std::string_view bytes, SaveFailure* failure) {
-  Destination d;
+  // A commit left pending by this thread comes first: saves reach the disk in their order.
+  if (std::unique_ptr<TPendingCommit> earlier = TakeDeferredCommit())
+    if (!earlier->Finish(failure)) return false;
+  auto s = std::make_unique<TPendingCommit::State>();
+  s->request = request;
+  Destination& d = s->d;
   if (!Prepare(request, &d, failure)) return false;
   auto failErrno = [&](int code) { return FailErrno(failure, request, code, d.exists); };
 
-  TemporaryFile temp;
+  TemporaryFile& temp = s->temp;
   if (!temp.Create(d.folder)) return failErrno(errno);
   if (d.replacesFile) {
     // The replaced file's owner, group and mode (set-id bits included, so chown comes first,
@@ -219,20 +288,16 @@ bool ReplaceFile(const ReplaceRequest& request, std::string_view bytes, SaveFail
     if (::fchmod(temp.Fd(), d.existing.st_mode & 07777) != 0) return failErrno(errno);
   }
   if (!WriteAll(temp.Fd(), bytes)) return failErrno(errno);
-  if (::fdatasync(temp.Fd()) != 0) return failErrno(errno);
-  if (!temp.Close()) return failErrno(errno);
-
-  // Someone else changed the source while it was processed: replacing now would throw their
-  // change away.
-  if (request.sourceStamp.valid && !(StampOf(request.source) == request.sourceStamp))
-    return Fail(failure, QStringLiteral("文件在处理期间被修改"),
-                QStringLiteral("文件在处理期间被修改: %1").arg(request.source));
-
-  if (::rename(temp.Path().constData(), d.path.constData()) != 0) return failErrno(errno);
-  temp.Keep();
-  // The new name reaches the disk with the folder; the content is already synced.
-  SyncFolder(d.folder);
-  return true;
+  if (Defers(request.target)) {
+    tDeferTarget.clear();
+#ifdef __linux__
+    // The disk starts on the bytes now; the sync later mostly waits for the journal.
+    ::sync_file_range(temp.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    tDeferred = std::make_unique<TPendingCommit>(std::move(s));
+    return true;
+  }
+  return TPendingCommit(std::move(s)).Finish(failure);
 }
 
 }  // namespace pkg

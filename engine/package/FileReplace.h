@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <ctime>
+#include <memory>
 #include <string_view>
 
 namespace pkg {
@@ -47,6 +48,31 @@ bool CanReplace(const ReplaceRequest& request, SaveFailure* failure);
 
 // Writes `bytes` to the request's target as described above.
 bool ReplaceFile(const ReplaceRequest& request, std::string_view bytes, SaveFailure* failure);
+
+// A save whose bytes are in its temporary file, still to be synced, checked against its source
+// and renamed into place (see DeferCommitOf).
+class TPendingCommit {
+ public:
+  struct State;
+  explicit TPendingCommit(std::unique_ptr<State> state);
+  ~TPendingCommit();  // never finished: the temporary file is removed
+  TPendingCommit(const TPendingCommit&) = delete;
+  TPendingCommit& operator=(const TPendingCommit&) = delete;
+
+  // The rest of ReplaceFile: sync, close, the source's stamp, rename, the folder's sync. False
+  // with the failure ReplaceFile would give; either way the commit is used up.
+  bool Finish(SaveFailure* failure);
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Until called again with an empty path, the next ReplaceFile on the calling thread whose target
+// is `target` returns once its bytes are written and leaves the rest to a TPendingCommit, taken
+// with TakeDeferredCommit: a batch's worker goes on with its next file while the thread that
+// reports waits for the disk. The commit is the caller's to finish before it reports the file.
+void DeferCommitOf(const QString& target);
+std::unique_ptr<TPendingCommit> TakeDeferredCommit();
 
 // The Chinese reason for an errno value of a failed write, sync, close or rename.
 QString ReasonForErrno(int code);

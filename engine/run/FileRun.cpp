@@ -5,9 +5,19 @@
 #include <QStorageInfo>
 #include <exception>
 
+#include "package/FileReplace.h"
 #include "package/NativeName.h"
 
 namespace run {
+
+// A save that left its sync and rename to the batch, with what its failure needs.
+struct TDeferredSave {
+  std::unique_ptr<pkg::TPendingCommit> commit;
+  QString path;
+  QString target;
+  QString notices;  // the engine's, which a failed save keeps
+};
+
 namespace {
 
 constexpr qint64 kLowDiskBytes = 1 << 20;
@@ -19,6 +29,10 @@ void Fail(TOutcome& out, TStatus status, const char* statusText, const char* for
   out.logFormat = QString::fromUtf8(format);
   out.logArgs = {path};
   out.reason = reason;
+}
+
+QString MissingOutput(const QString& target) {
+  return QStringLiteral("保存后找不到输出文件：%1").arg(target);
 }
 
 QString ExceptionText(std::exception_ptr error) {
@@ -136,15 +150,18 @@ void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
     case TKindTraits::TSaveWhen::Always:
       break;
   }
+  std::unique_ptr<pkg::TPendingCommit> pending;
   if (save) {
     QString error;
     bool saved = engine.Save(target.path, inPlace, &error);
-    // What is not on disk is never reported as done.
-    if (saved && !pkg::IsRegularFile(target.path)) {
+    pending = pkg::TakeDeferredCommit();
+    // What is not on disk is never reported as done (a pending output is checked once renamed).
+    if (saved && !pending && !pkg::IsRegularFile(target.path)) {
       saved = false;
-      error = QStringLiteral("保存后找不到输出文件：%1").arg(target.path);
+      error = MissingOutput(target.path);
     }
     if (!saved) {
+      pending.reset();
       engine.Close();
       Fail(out, TStatus::SaveFailed, "保存失败", "[失败] 保存失败: %s", path,
            SaveFailureReason(target.path, error));
@@ -158,6 +175,9 @@ void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
   if (target.renamed)
     out.note = QStringLiteral("同名输出已被本批次的其他文件占用，结果另存为：%1").arg(target.path);
   SetResult(out, kDoneTexts, traits.counts, count, path);
+  if (pending)
+    out.deferredSave = std::make_shared<TDeferredSave>(
+        TDeferredSave{std::move(pending), path, target.path, QString()});
 }
 
 }  // namespace
@@ -187,9 +207,12 @@ TOutcome ProcessFile(IDocEngine& engine, const TFileJob& job) {
       return out;
     }
     ProcessOpen(engine, job, out);
-    for (const QString& notice : engine.Notices())
-      out.note = out.note.isEmpty() ? notice : out.note + QStringLiteral("；") + notice;
+    const QString notices = engine.Notices().join(QStringLiteral("；"));
+    if (!notices.isEmpty())
+      out.note = out.note.isEmpty() ? notices : out.note + QStringLiteral("；") + notices;
+    if (out.deferredSave) out.deferredSave->notices = notices;
   } catch (...) {
+    pkg::TakeDeferredCommit();  // a save that went no further is not kept
     const QString reason = ExceptionText(std::current_exception());
     try {
       engine.Close();
@@ -222,6 +245,26 @@ void IDocEngine::ProcessFile(std::uint8_t /*flag*/, const Json* row, Json& resul
                              const Json* saveOptions, const rules::TRuleList& rules,
                              const LogSink& log) {
   ProcessRow(*this, row, result, saveOptions, ReadRules(Traits().kind, rules), log);
+}
+
+void FinishSave(TOutcome& out) {
+  const std::shared_ptr<TDeferredSave> save = std::move(out.deferredSave);
+  if (!save) return;
+  pkg::SaveFailure failure;
+  QString error;
+  if (!save->commit->Finish(&failure))
+    error = failure.message;
+  else if (!pkg::IsRegularFile(save->target))
+    error = MissingOutput(save->target);
+  else
+    return;
+  // What the run gives a save that fails at once: nothing of the result stays.
+  out.count = 0;
+  out.outputPath.clear();
+  out.result = Json::object();
+  out.note = save->notices;
+  Fail(out, TStatus::SaveFailed, "保存失败", "[失败] 保存失败: %s", save->path,
+       SaveFailureReason(save->target, error));
 }
 
 QString SaveFailureReason(const QString& target, const QString& error) {

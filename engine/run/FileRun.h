@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,8 @@ enum class TStatus {
   Failed,      // an unexpected fault: "未知错误" (Word also shows the status "失败")
 };
 
+struct TDeferredSave;
+
 struct TOutcome {
   TStatus status = TStatus::Skipped;
   int count = 0;       // replacements (Excel: 1 when anything was replaced)
@@ -40,6 +43,9 @@ struct TOutcome {
   std::vector<int> ruleCounts;   // per rule of the job, in order, once the rules were applied
   std::vector<TMatch> matches;   // the replacements, when the job asked for them
   std::int64_t ms = 0;           // how long the file took (set by the batch's processor)
+  // Done, with the sync and rename of its output still to come (pkg::DeferCommitOf): FinishSave
+  // completes them before the outcome is handed on.
+  std::shared_ptr<TDeferredSave> deferredSave;
 
   bool Succeeded() const { return status == TStatus::Done || status == TStatus::Previewed; }
   bool Quit() const { return status == TStatus::FolderMissing; }
@@ -121,6 +127,10 @@ struct TFileJob {
 bool TakesPath(const IDocEngine& engine, const QString& path);
 
 TOutcome ProcessFile(IDocEngine& engine, const TFileJob& job);
+
+// Completes the save an outcome left pending; when it fails, the outcome becomes that of a save
+// that failed at once.
+void FinishSave(TOutcome& out);
 
 // The row form of the editor forms: `row` holds the path in "文件名", `result` gets the row's
 // members, `log` the one specified line.
