@@ -106,9 +106,19 @@ constexpr std::u32string_view kNumberChars = U"0123456789.+-eE";
 
 // Cell types whose value is searched as a formatted number (no type, "n" or an unknown one).
 bool IsNumberType(const char* t) {
-  for (const char* other : {"s", "inlineStr", "str", "b", "e", "d"})
-    if (std::strcmp(t, other) == 0) return false;
-  return true;
+  // Asked of every cell at every search: one look at the first letter settles most types.
+  switch (t[0]) {
+    case 's':
+      return t[1] != '\0' && std::strcmp(t + 1, "tr") != 0;  // "s", "str"
+    case 'i':
+      return std::strcmp(t, "inlineStr") != 0;
+    case 'b':
+    case 'e':
+    case 'd':
+      return t[1] != '\0';
+    default:
+      return true;
+  }
 }
 
 bool EndsWith(std::string_view s, std::string_view tail) {
@@ -392,11 +402,15 @@ void TWorkbook::WalkCells(std::size_t sheet, SheetState& st, const TFindPattern&
 }
 
 std::uint32_t TWorkbook::HoldingOf(pugi::xml_node c) const {
+  // One pass over the cell's children finds both a formula and the value.
+  pugi::xml_node v;
+  for (pugi::xml_node ch = c.first_child(); ch; ch = ch.next_sibling()) {
+    if (IsElement(ch, "f")) return kOtherCell;
+    if (!v && IsElement(ch, "v")) v = ch;
+  }
   const char* type = c.attribute("t").value();
-  if (Child(c, "f")) return kOtherCell;
   if (IsNumberType(type)) return kNumberCell;
-  const pugi::xml_node v = Child(c, "v");
-  if (std::strcmp(type, "s") != 0 || !v) return kOtherCell;
+  if (type[0] != 's' || type[1] != '\0' || !v) return kOtherCell;
   char* end = nullptr;
   const char* text = v.text().get();
   const unsigned long index = std::strtoul(text, &end, 10);
