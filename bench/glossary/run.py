@@ -9,6 +9,9 @@ terms are words that do occur in the files (the most frequent ones), each replac
 its own, as a real terminology list finds many of its terms. The files are the first --files of each slice of the shared bench corpus
 (generated once into the build folder, see bench/compare/run.py). Lengths take turns within each
 round; medians of the rounds; wall and CPU seconds of textswap -j 1, and the cost against one rule.
+"changes" is how many replacements the list makes in the files (Excel: cells changed), counted by
+an untimed preview (--dry-run -v, a line per replacement); with --hits a long list makes many more
+changes than one rule, and "cpu / 1k changes" shows what each costs.
 
   bench/glossary/run.py [--build DIR] [--corpus DIR] [--files N] [--rounds N] [--sizes 1,10,...]
                         [--hits K]
@@ -66,6 +69,13 @@ def words_of(files, count):
     return [w for w, _ in words.most_common() if w not in job][:count]
 
 
+def count_changes(cmd):
+    """The replacements a preview lists: its lines other than the per-file "[预览]" lines."""
+    out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    return sum(1 for line in out.decode("utf-8", "replace").splitlines()
+               if line and not line.startswith("["))
+
+
 def rules_file(path, kind, pairs):
     items = "".join(
         f'<PropertyItem Version="1.0" ID="{kind}"><Item Caption="替换设置" Value="">'
@@ -98,7 +108,7 @@ def main():
               f"textswap -j 1, median of {args.rounds} rounds, lengths taking turns, "
               f"{args.hits} terms that occur")
         print(f"{'slice':<12} {'files':>5} {'rules':>6} {'wall s':>8} {'cpu s':>8} "
-              f"{'cpu / 1 rule':>12}")
+              f"{'cpu / 1 rule':>12} {'changes':>9} {'cpu / 1k changes':>16}")
         for name in args.slices.split(","):
             src = compare.slice_dir(corpus, name)
             if src is None:
@@ -124,8 +134,11 @@ def main():
             for n in sizes:
                 wall = statistics.median(t[0] for t in times[n])
                 cpu = statistics.median(t[1] for t in times[n])
+                changes = count_changes([textswap, "-r", lists[n], "-j", "1", "--dry-run", "-v",
+                                         files])
+                per = f"{cpu / changes * 1000:16.3f}" if changes else f"{'-':>16}"
                 print(f"{name:<12} {len(os.listdir(files)):>5} {n:>6} {wall:8.2f} {cpu:8.2f} "
-                      f"{cpu / one:11.1f}x")
+                      f"{cpu / one:11.1f}x {changes:>9} {per}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -411,12 +411,10 @@ std::uint32_t TWorkbook::HoldingOf(pugi::xml_node c) const {
   const char* type = c.attribute("t").value();
   if (IsNumberType(type)) return kNumberCell;
   if (type[0] != 's' || type[1] != '\0' || !v) return kOtherCell;
-  char* end = nullptr;
-  const char* text = v.text().get();
-  const unsigned long index = std::strtoul(text, &end, 10);
+  const std::optional<std::uint32_t> index = SharedStringNumber(v);
   // An index past the strings may come to name a string added later: such a cell is searched.
-  if (end == text || index >= items_.size()) return kOtherCell;
-  return static_cast<std::uint32_t>(index);
+  if (!index || *index >= items_.size()) return kOtherCell;
+  return *index;
 }
 
 bool TWorkbook::MaySearch(const CellRecord& cell, const TFindPattern& pattern) {
@@ -514,13 +512,14 @@ void TWorkbook::CountReferences() {
         if (std::strcmp(c.attribute("t").value(), "s") != 0) continue;
         pugi::xml_node v = Child(c, "v");
         if (!v) continue;
-        unsigned long idx = std::strtoul(v.text().get(), nullptr, 10);
-        if (idx >= refs_.size()) {
-          if (idx <= UINT32_MAX) ++dangling_[static_cast<std::uint32_t>(idx)];
+        const std::optional<std::uint32_t> idx = SharedStringNumber(v);
+        if (!idx) continue;  // names no string
+        if (*idx >= refs_.size()) {
+          ++dangling_[*idx];
           continue;
         }
-        ++refs_[idx];
-        std::int32_t& used = usedIn_[idx];
+        ++refs_[*idx];
+        std::int32_t& used = usedIn_[*idx];
         if (!worksheet || Child(c, "f"))
           used = kNotOnlyPlainCells;  // a formula's cached string is not searched as a string
         else if (used == kUnused)
@@ -847,7 +846,7 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   if (r.changed) {
     pugi::xml_node nv = Child(c, "v");
     r.cleared = !nv;
-    if (nv) r.index = static_cast<std::uint32_t>(std::strtoul(nv.text().get(), nullptr, 10));
+    if (nv) r.index = SharedStringNumber(nv).value_or(0);  // as this walk wrote it
     const unsigned nxf = c.attribute("s").as_uint(0);
     if (nxf != xf) r.xf = nxf;
     // A string rewritten in place has no other user; nothing to reuse.
@@ -955,14 +954,12 @@ std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi:
     cell.kind = Kind::Formula;
   } else if (t == "s") {
     if (!v) return std::nullopt;
-    char* end = nullptr;
-    const char* text = v.text().get();
-    unsigned long idx = std::strtoul(text, &end, 10);
-    if (end == text || idx >= items_.size()) return std::nullopt;
-    cell.sstIndex = static_cast<std::uint32_t>(idx);
+    cell.sstIndex = SharedStringNumber(v);
+    if (!cell.sstIndex || *cell.sstIndex >= items_.size()) return std::nullopt;
     cell.shown = SstText(*cell.sstIndex);
     // Plain strings need no runs; rich ones are read run by run.
-    if (withRuns && Child(items_[idx], "r")) ReadRuns(items_[idx], cell.runs);
+    const pugi::xml_node item = items_[*cell.sstIndex];
+    if (withRuns && Child(item, "r")) ReadRuns(item, cell.runs);
     cell.kind = Kind::Shared;
   } else if (t == "inlineStr") {
     pugi::xml_node is = Child(c, "is");

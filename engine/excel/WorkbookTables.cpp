@@ -11,9 +11,8 @@ std::u32string TWorkbook::ShownCellText(pugi::xml_node c) {
   const std::string t = c.attribute("t").value();
   const pugi::xml_node v = Child(c, "v");
   if (t == "s") {
-    const unsigned long index = std::strtoul(v.text().get(), nullptr, 10);
-    return v && index < items_.size() ? SstText(static_cast<std::uint32_t>(index))
-                                      : std::u32string();
+    const std::optional<std::uint32_t> index = v ? SharedStringNumber(v) : std::nullopt;
+    return index && *index < items_.size() ? SstText(*index) : std::u32string();
   }
   if (t == "inlineStr") {
     std::u32string text;
@@ -53,8 +52,7 @@ void TWorkbook::TableCellChanged(std::size_t sheet, pugi::xml_node c, TCellPos p
   if (name == shown) return;
   // The header shows the name the column got.
   std::optional<std::uint32_t> old;
-  if (std::string(c.attribute("t").value()) == "s")
-    old = static_cast<std::uint32_t>(std::strtoul(Child(c, "v").text().get(), nullptr, 10));
+  if (std::string(c.attribute("t").value()) == "s") old = SharedStringNumber(Child(c, "v"));
   if (old && *old >= items_.size()) old.reset();
   SetConstant(c, name, true, old);
   // The string may have been rewritten in place: results remembered for other cells are void.

@@ -1,5 +1,6 @@
 #include "excel/XmlText.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace xlsx {
@@ -18,6 +19,14 @@ bool IsElement(const pugi::xml_node& node, std::string_view local) {
   if (n < k || std::memcmp(name + n - k, local.data(), k) != 0) return false;
   if (n == k) return true;
   return name[n - k - 1] == ':' && std::memchr(name, ':', n - k - 1) == nullptr;
+}
+
+std::optional<std::uint32_t> SharedStringNumber(const pugi::xml_node& v) {
+  const char* text = v.text().get();
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(text, &end, 10);
+  if (end == text || n > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
 }
 
 pugi::xml_node Child(const pugi::xml_node& parent, std::string_view local) {

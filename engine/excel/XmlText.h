@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers for SpreadsheetML parts: element lookup by local name (parts may use a namespace
 // prefix such as "x:"), UTF-8 <-> UTF-32 text, and the _xHHHH_ escapes of cell text.
+#include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -28,6 +30,10 @@ std::string ToUtf8(std::u32string_view text);
 
 // Cell text as Excel reads it: "_x000D_" is U+000D, "_x005F_" before "_x" protects a literal.
 std::u32string DecodeCellText(std::string_view xmlText);
+
+// The shared-string number a string cell's <v> holds; none when its text is not a number (a
+// damaged cell, which shows nothing). Whether the table has that string is the caller's to check.
+std::optional<std::uint32_t> SharedStringNumber(const pugi::xml_node& v);
 // The reverse: characters XML cannot carry and literal "_xHHHH_" sequences are escaped.
 std::string EncodeCellText(std::u32string_view text);
 
