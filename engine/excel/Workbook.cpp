@@ -88,11 +88,11 @@ void ForEachCell(const pugi::xml_node& worksheet, const CellVisitor& visit) {
   pugi::xml_node sheetData = Child(worksheet, "sheetData");
   unsigned row = 0;
   for (pugi::xml_node r = Child(sheetData, "row"); r; r = NextNamed(r, "row")) {
-    unsigned long rr = r.attribute("r").as_ullong(0);
+    unsigned long rr = LetterAttribute(r, 'r').as_ullong(0);
     row = (rr >= 1 && rr <= kMaxRow) ? static_cast<unsigned>(rr) : row + 1;
     unsigned col = 0;
     for (pugi::xml_node c = Child(r, "c"); c; c = NextNamed(c, "c")) {
-      auto pos = CellRefOf(c.attribute("r").value());
+      auto pos = CellRefOf(LetterAttribute(c, 'r').value());
       if (pos && pos->row == row)
         col = pos->col;
       else
@@ -310,7 +310,7 @@ TWorkbook::SheetState& TWorkbook::StateOf(std::size_t sheet) {
     if (pugi::xml_document* doc = package_->Xml(sheets_[sheet].part)) {
       ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
         pugi::xml_node f = Child(c, "f");
-        if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0) return;
+        if (!f || std::strcmp(LetterAttribute(f, 't').value(), "shared") != 0) return;
         std::string si = f.attribute("si").value();
         SharedGroup& g = st.groups[si];
         std::string text = f.text().get();
@@ -408,7 +408,7 @@ std::uint32_t TWorkbook::HoldingOf(pugi::xml_node c) const {
     if (IsElement(ch, "f")) return kOtherCell;
     if (!v && IsElement(ch, "v")) v = ch;
   }
-  const char* type = c.attribute("t").value();
+  const char* type = LetterAttribute(c, 't').value();
   if (IsNumberType(type)) return kNumberCell;
   if (type[0] != 's' || type[1] != '\0' || !v) return kOtherCell;
   const std::optional<std::uint32_t> index = SharedStringNumber(v);
@@ -509,7 +509,7 @@ void TWorkbook::CountReferences() {
     pugi::xml_node sheetData = Child(doc->document_element(), "sheetData");
     for (pugi::xml_node r = Child(sheetData, "row"); r; r = NextNamed(r, "row")) {
       for (pugi::xml_node c = Child(r, "c"); c; c = NextNamed(c, "c")) {
-        if (std::strcmp(c.attribute("t").value(), "s") != 0) continue;
+        if (std::strcmp(LetterAttribute(c, 't').value(), "s") != 0) continue;
         pugi::xml_node v = Child(c, "v");
         if (!v) continue;
         const std::optional<std::uint32_t> idx = SharedStringNumber(v);
@@ -645,7 +645,7 @@ void TWorkbook::SetCellString(pugi::xml_node c, std::optional<std::uint32_t> old
       FillStringItem(items_[old], content, Child(items_[old], "phoneticPr"));
       SetSstText(old, content.Text());
       sstChanged_ = true;
-      if (std::strcmp(c.attribute("t").value(), "s") != 0 ||
+      if (std::strcmp(LetterAttribute(c, 't').value(), "s") != 0 ||
           std::to_string(old) != Child(c, "v").text().get()) {
         SetAttr(c, "t", "s");
         SetValueText(c, std::to_string(old));
@@ -719,7 +719,7 @@ void TWorkbook::DissolveGroup(SheetState& st, const std::string& si) {
   g.dissolved = true;
   for (auto& [c, pos] : g.members) {
     pugi::xml_node f = Child(c, "f");
-    if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0 ||
+    if (!f || std::strcmp(LetterAttribute(f, 't').value(), "shared") != 0 ||
         si != f.attribute("si").value())
       continue;
     std::string moved = ShiftFormula(g.text, static_cast<long>(pos.row) - g.masterPos.row,
@@ -814,7 +814,7 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
                          changed ? lastShownAfter_ : std::u32string()};
     return changed;
   }
-  const unsigned xf = c.attribute("s").as_uint(0);
+  const unsigned xf = LetterAttribute(c, 's').as_uint(0);
   const auto key = std::make_pair(index, xf);
   if (auto it = sharedMemo_.find(key); it != sharedMemo_.end()) {
     const SharedResult r = it->second;
@@ -847,7 +847,7 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
     pugi::xml_node nv = Child(c, "v");
     r.cleared = !nv;
     if (nv) r.index = SharedStringNumber(nv).value_or(0);  // as this walk wrote it
-    const unsigned nxf = c.attribute("s").as_uint(0);
+    const unsigned nxf = LetterAttribute(c, 's').as_uint(0);
     if (nxf != xf) r.xf = nxf;
     // A string rewritten in place has no other user; nothing to reuse.
     if (!r.cleared && r.index == key.first) return true;
@@ -914,13 +914,14 @@ std::optional<TWorkbook::CellText> TWorkbook::ReadCellText(SheetState& st, pugi:
                                                            bool withRuns) {
   using Kind = CellText::Kind;
   CellText cell;
-  std::string t = c.attribute("t") ? c.attribute("t").value() : "n";
-  cell.xf = c.attribute("s").as_uint(0);
+  const pugi::xml_attribute type = LetterAttribute(c, 't');
+  std::string t = type ? type.value() : "n";
+  cell.xf = LetterAttribute(c, 's').as_uint(0);
   pugi::xml_node f = Child(c, "f");
   pugi::xml_node v = Child(c, "v");
   cell.f = f;
 
-  std::string ftype = f ? f.attribute("t").value() : "";
+  std::string ftype = f ? LetterAttribute(f, 't').value() : "";
   if (f && (*f.text().get() || ftype == "shared")) {
     if (ftype == "dataTable") return std::nullopt;
     if (ftype == "array") {
@@ -1021,7 +1022,7 @@ void TWorkbook::ScanShownTexts(run::TTermScreen& screen) {
     SheetState& st = StateOf(sheet);
     ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
       // As the search itself: a number cannot hold a term made of other characters.
-      if (!numbers && !Child(c, "f") && IsNumberType(c.attribute("t").value())) return;
+      if (!numbers && !Child(c, "f") && IsNumberType(LetterAttribute(c, 't').value())) return;
       if (const std::optional<CellText> cell = ReadCellText(st, c, pos, everything, false))
         screen.Scan(cell->shown);
     });

@@ -35,6 +35,14 @@ pugi::xml_node Child(const pugi::xml_node& parent, std::string_view local) {
   return {};
 }
 
+pugi::xml_attribute LetterAttribute(const pugi::xml_node& node, char name) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    const char* n = a.name();
+    if (n[0] == name && n[1] == '\0') return a;
+  }
+  return {};
+}
+
 pugi::xml_node NextNamed(const pugi::xml_node& node, std::string_view local) {
   for (pugi::xml_node c = node.next_sibling(); c; c = c.next_sibling())
     if (IsElement(c, local)) return c;

@@ -14,6 +14,9 @@ std::string_view LocalName(const pugi::xml_node& node);
 bool IsElement(const pugi::xml_node& node, std::string_view local);
 // The first child element with the given local name (empty node when none).
 pugi::xml_node Child(const pugi::xml_node& parent, std::string_view local);
+// The unprefixed attribute named by one letter (a cell's r, s and t): asked of every cell at
+// every search, it compares letters where pugixml's lookup calls strcmp per attribute.
+pugi::xml_attribute LetterAttribute(const pugi::xml_node& node, char name);
 // The next sibling element with the given local name.
 pugi::xml_node NextNamed(const pugi::xml_node& node, std::string_view local);
 // The prefix of `node` with its colon ("x:"), or "" for the default namespace.
