@@ -345,10 +345,10 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   notePart_ = sheets_[sheet].part;
   bool changed = false;
   const auto visit = [&](pugi::xml_node c, TCellPos pos) {
-    if (ReplaceCell(st, c, pos, spec, pattern)) {
-      changed = true;
-      TableCellChanged(sheet, c, pos);
-    }
+    if (!ReplaceCell(st, c, pos, spec, pattern)) return false;
+    changed = true;
+    TableCellChanged(sheet, c, pos);
+    return true;
   };
   if (only) {
     ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
@@ -367,13 +367,12 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
 }
 
 void TWorkbook::WalkCells(std::size_t sheet, SheetState& st, const TFindPattern& pattern,
-                          const std::function<void(pugi::xml_node, TCellPos)>& visit) {
+                          const std::function<bool(pugi::xml_node, TCellPos)>& visit) {
   if (st.indexed) {
     for (CellRecord& cell : st.cells) {
       if (!MaySearch(cell, pattern)) continue;
-      visit(cell.c, cell.pos);
-      // Only a search of the cell itself changes what it holds.
-      cell.holding = HoldingOf(cell.c);
+      // Only a search of the cell itself that changes it changes what it holds.
+      if (visit(cell.c, cell.pos)) cell.holding = HoldingOf(cell.c);
     }
     return;
   }
@@ -394,9 +393,7 @@ void TWorkbook::WalkCells(std::size_t sheet, SheetState& st, const TFindPattern&
   ForEachCell(worksheet, [&](pugi::xml_node c, TCellPos pos) {
     st.cells.push_back({c, pos, HoldingOf(c)});
     CellRecord& cell = st.cells.back();
-    if (!MaySearch(cell, pattern)) return;
-    visit(c, pos);
-    cell.holding = HoldingOf(c);
+    if (MaySearch(cell, pattern) && visit(c, pos)) cell.holding = HoldingOf(c);
   });
   st.indexed = true;
 }

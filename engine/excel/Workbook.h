@@ -99,10 +99,10 @@ class TWorkbook {
   // The cells of a worksheet one search visits: every cell, or, once a sheet has been searched
   // kSearchesBeforeIndex + 1 times (a rule list searches each sheet once per rule that may find
   // something), the cells of its kept index that the pattern may match. `visit` is ReplaceCell's
-  // walk.
+  // walk; it answers whether it changed the cell (a cell it left alone holds what it held).
   struct CellRecord;
   void WalkCells(std::size_t sheet, SheetState& st, const TFindPattern& pattern,
-                 const std::function<void(pugi::xml_node, TCellPos)>& visit);
+                 const std::function<bool(pugi::xml_node, TCellPos)>& visit);
   // What an index record says a cell holds: a shared string's index, or one of these.
   static constexpr std::uint32_t kNumberCell = 0xFFFFFFFE, kOtherCell = 0xFFFFFFFF;
   static constexpr int kSearchesBeforeIndex = 2;
