@@ -120,6 +120,33 @@ TEST_F(SaveSafety, WriteErrorsAtAnyStepLeaveSourceAndTargetAsTheyWere) {
   }
 }
 
+// In a batch the reporting thread syncs each output in list order: a sync that fails from the
+// second output on fails those files, with their reasons, and leaves nothing of them behind, while
+// the first is done. The workers went on meanwhile; no line says more than what is on disk.
+TEST_F(SaveSafety, ASyncFailingInTheMiddleOfABatchFailsThoseFilesOnly) {
+  QStringList inputs;
+  for (int i = 0; i < 4; ++i) {
+    inputs << P(QStringLiteral("in/f%1.docx").arg(i));
+    ASSERT_TRUE(QFile::copy(P("in/a.docx"), inputs.back()));
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LD_PRELOAD", QStringLiteral(WB_FAULT_SHIM));
+  env.insert("WB_FAULT_CALL", "fdatasync");
+  env.insert("WB_FAULT_PATH", P("out") + "/");
+  env.insert("WB_FAULT_AFTER", "1");  // the first output's sync goes through, every later fails
+  env.insert("WB_FAULT_ERRNO", QString::number(ENOSPC));
+  const runner::Result r =
+      Textswap(QStringList{"-r", rules_, "-j", "2", "-d", P("out")} + inputs, env);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.Lines(), QStringList({Success(inputs[0]), SaveFailed(inputs[1]),
+                                    SaveFailed(inputs[2]), SaveFailed(inputs[3])}))
+      << r.err.toStdString();
+  EXPECT_EQ(r.err.count(QStringLiteral("磁盘")), 3) << r.err.toStdString();
+  EXPECT_EQ(fixture::Entries(P("out")), QStringList{"f0.docx"}) << "temporary file left";
+  EXPECT_EQ(fixture::Text(P("out/f0.docx")), "Omega here\nno match\n");
+  for (const QString& input : inputs) EXPECT_EQ(fixture::ReadAll(input), source_);
+}
+
 // A file is reported done only once it is on disk: its bytes were synced before the rename (a
 // crash never leaves a name on an incomplete file) and its folder after it, before the line was
 // printed (the syncs are left to the thread that prints).
