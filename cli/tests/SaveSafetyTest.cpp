@@ -30,6 +30,15 @@ class SaveSafety : public ::testing::Test {
     source_ = fixture::ReadAll(P("in/a.docx"));
   }
   QString P(const QString& rel) const { return dir_.filePath(rel); }
+  // `n` copies of in/a.docx, in/f0.docx and on; the list is short when a copy failed.
+  QStringList Copies(int n) const {
+    QStringList inputs;
+    for (int i = 0; i < n; ++i) {
+      const QString copy = P(QStringLiteral("in/f%1.docx").arg(i));
+      if (QFile::copy(P("in/a.docx"), copy)) inputs << copy;
+    }
+    return inputs;
+  }
   static QString Success(const QString& path) { return QStringLiteral("[成功] 替换1次: ") + path; }
   static QString SaveFailed(const QString& path) {
     return QStringLiteral("[失败] 保存失败: ") + path;
@@ -124,11 +133,8 @@ TEST_F(SaveSafety, WriteErrorsAtAnyStepLeaveSourceAndTargetAsTheyWere) {
 // second output on fails those files, with their reasons, and leaves nothing of them behind, while
 // the first is done. The workers went on meanwhile; no line says more than what is on disk.
 TEST_F(SaveSafety, ASyncFailingInTheMiddleOfABatchFailsThoseFilesOnly) {
-  QStringList inputs;
-  for (int i = 0; i < 4; ++i) {
-    inputs << P(QStringLiteral("in/f%1.docx").arg(i));
-    ASSERT_TRUE(QFile::copy(P("in/a.docx"), inputs.back()));
-  }
+  const QStringList inputs = Copies(4);
+  ASSERT_EQ(inputs.size(), 4);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LD_PRELOAD", QStringLiteral(WB_FAULT_SHIM));
   env.insert("WB_FAULT_CALL", "fdatasync");
@@ -151,11 +157,8 @@ TEST_F(SaveSafety, ASyncFailingInTheMiddleOfABatchFailsThoseFilesOnly) {
 // crash never leaves a name on an incomplete file) and its folder after it, before the line was
 // printed (the syncs are left to the thread that prints).
 TEST_F(SaveSafety, AFileIsReportedDoneOnlyAfterItsFolderIsSynced) {
-  QStringList inputs;
-  for (int i = 0; i < 6; ++i) {
-    inputs << P(QStringLiteral("in/f%1.docx").arg(i));
-    ASSERT_TRUE(QFile::copy(P("in/a.docx"), inputs.back()));
-  }
+  const QStringList inputs = Copies(6);
+  ASSERT_EQ(inputs.size(), 6);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LD_PRELOAD", QStringLiteral(WB_FAULT_SHIM));
   env.insert("WB_TRACE", P("trace"));
