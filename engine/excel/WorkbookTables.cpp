@@ -1,5 +1,5 @@
 // The workbook's side of keeping tables consistent with their cells (see Tables.h).
-#include <cstdlib>
+#include <cstring>
 
 #include "excel/Tables.h"
 #include "excel/Workbook.h"
@@ -8,7 +8,7 @@
 namespace xlsx {
 
 std::u32string TWorkbook::ShownCellText(pugi::xml_node c) {
-  const std::string t = c.attribute("t").value();
+  const std::string t = LetterAttribute(c, 't').value();
   const pugi::xml_node v = Child(c, "v");
   if (t == "s") {
     const std::optional<std::uint32_t> index = v ? SharedStringNumber(v) : std::nullopt;
@@ -52,7 +52,8 @@ void TWorkbook::TableCellChanged(std::size_t sheet, pugi::xml_node c, TCellPos p
   if (name == shown) return;
   // The header shows the name the column got.
   std::optional<std::uint32_t> old;
-  if (std::string(c.attribute("t").value()) == "s") old = SharedStringNumber(Child(c, "v"));
+  if (std::strcmp(LetterAttribute(c, 't').value(), "s") == 0)
+    old = SharedStringNumber(Child(c, "v"));
   if (old && *old >= items_.size()) old.reset();
   SetConstant(c, name, true, old);
   // The string may have been rewritten in place: results remembered for other cells are void.

@@ -33,12 +33,12 @@ std::string ToUtf8(std::u32string_view text);
 
 // Cell text as Excel reads it: "_x000D_" is U+000D, "_x005F_" before "_x" protects a literal.
 std::u32string DecodeCellText(std::string_view xmlText);
+// The reverse: characters XML cannot carry and literal "_xHHHH_" sequences are escaped.
+std::string EncodeCellText(std::u32string_view text);
 
 // The shared-string number a string cell's <v> holds; none when its text is not a number (a
 // damaged cell, which shows nothing). Whether the table has that string is the caller's to check.
 std::optional<std::uint32_t> SharedStringNumber(const pugi::xml_node& v);
-// The reverse: characters XML cannot carry and literal "_xHHHH_" sequences are escaped.
-std::string EncodeCellText(std::u32string_view text);
 
 // Sets the text of a <t> element, with xml:space="preserve" when blanks at an end need it.
 void SetTextElement(pugi::xml_node t, std::u32string_view text);

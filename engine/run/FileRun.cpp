@@ -31,8 +31,16 @@ void Fail(TOutcome& out, TStatus status, const char* statusText, const char* for
   out.reason = reason;
 }
 
+// An output is reported done only when it is there: the error for one that is not.
 QString MissingOutput(const QString& target) {
-  return QStringLiteral("保存后找不到输出文件：%1").arg(target);
+  return pkg::IsRegularFile(target) ? QString()
+                                    : QStringLiteral("保存后找不到输出文件：%1").arg(target);
+}
+
+// The outcome of a file whose save failed, at once or when its commit was finished.
+void SaveFailed(TOutcome& out, const QString& path, const QString& target, const QString& error) {
+  Fail(out, TStatus::SaveFailed, "保存失败", "[失败] 保存失败: %s", path,
+       SaveFailureReason(target, error));
 }
 
 QString ExceptionText(std::exception_ptr error) {
@@ -156,15 +164,14 @@ void ProcessOpen(IDocEngine& engine, const TFileJob& job, TOutcome& out) {
     bool saved = engine.Save(target.path, inPlace, &error);
     pending = pkg::TakeDeferredCommit();
     // What is not on disk is never reported as done (a pending output is checked once renamed).
-    if (saved && !pending && !pkg::IsRegularFile(target.path)) {
-      saved = false;
+    if (saved && !pending) {
       error = MissingOutput(target.path);
+      saved = error.isEmpty();
     }
     if (!saved) {
       pending.reset();
       engine.Close();
-      Fail(out, TStatus::SaveFailed, "保存失败", "[失败] 保存失败: %s", path,
-           SaveFailureReason(target.path, error));
+      SaveFailed(out, path, target.path, error);
       return;
     }
   }
@@ -251,20 +258,15 @@ void FinishSave(TOutcome& out) {
   const std::shared_ptr<TDeferredSave> save = std::move(out.deferredSave);
   if (!save) return;
   pkg::SaveFailure failure;
-  QString error;
-  if (!save->commit->Finish(&failure))
-    error = failure.message;
-  else if (!pkg::IsRegularFile(save->target))
-    error = MissingOutput(save->target);
-  else
-    return;
+  const bool committed = save->commit->Finish(&failure);
+  const QString error = committed ? MissingOutput(save->target) : failure.message;
+  if (committed && error.isEmpty()) return;
   // What the run gives a save that fails at once: nothing of the result stays.
   out.count = 0;
   out.outputPath.clear();
   out.result = Json::object();
   out.note = save->notices;
-  Fail(out, TStatus::SaveFailed, "保存失败", "[失败] 保存失败: %s", save->path,
-       SaveFailureReason(save->target, error));
+  SaveFailed(out, save->path, save->target, error);
 }
 
 QString SaveFailureReason(const QString& target, const QString& error) {
