@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "CliOptions.h"
 #include "FixtureTools.h"
@@ -217,6 +221,54 @@ TEST(Grouping, FilesTouchingTheSamePathRunTogetherInOrder) {
   EXPECT_EQ(groups, (std::vector<std::vector<int>>{{0, 1}, {2, 4}, {3, 5}}));
   const auto alone = batch::GroupDependentFiles({p("a.docx"), p("b.docx")}, {p("a"), p("b")});
   EXPECT_EQ(alone.size(), 2u);
+}
+
+// A reader that stops at the first outcome gets no file beyond the ones the limit let start,
+// however long it takes to read it; a group started within the limit runs to its end, and groups
+// that interleave do not hold each other up.
+TEST(Grouping, NoFileStartsMoreThanTheLimitAheadOfWhatWasHandedOn) {
+  QTemporaryDir dir;
+  struct Case {
+    std::vector<std::vector<int>> groups;
+    int maxAhead;
+    bool stopAtFirst;
+    std::vector<int> mayStart;  // what may be handed on before the stop
+  };
+  const std::vector<std::vector<int>> single = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}};
+  const std::vector<std::vector<int>> interleaved = {{0, 5}, {1, 6}, {2}, {3}, {4}, {7}, {8}, {9}};
+  const std::vector<Case> cases = {
+      {single, 3, true, {0, 1, 2}},
+      {single, 1, true, {0}},
+      {interleaved, 2, true, {0, 1, 5, 6}},
+      {interleaved, 1, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.maxAhead << (c.stopAtFirst ? " stop" : ""));
+    std::vector<batch::TBatchItem> items;  // missing files: each one is quick
+    for (int i = 0; i < 10; ++i) items.push_back({dir.filePath(QString("gone%1.docx").arg(i)), {}});
+    std::atomic<bool> stop{false};
+    std::vector<int> handed;
+    const int leftOut = batch::RunBatch(
+        items, c.groups, 2,
+        [] { return std::make_unique<batch::TFileProcessor>(batch::TKindRules{}, nullptr); },
+        [&](int index, const run::TOutcome& outcome) {
+          EXPECT_EQ(outcome.status, run::TStatus::NotFound);
+          handed.push_back(index);
+          if (!c.stopAtFirst) return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a slow reader
+          stop = true;
+        },
+        [&] { return stop.load(); }, c.maxAhead);
+    ASSERT_FALSE(handed.empty());
+    EXPECT_EQ(handed.front(), 0);
+    EXPECT_TRUE(std::is_sorted(handed.begin(), handed.end()));
+    for (int index : handed)
+      EXPECT_NE(std::find(c.mayStart.begin(), c.mayStart.end(), index), c.mayStart.end()) << index;
+    if (!c.stopAtFirst) {
+      EXPECT_EQ(handed, c.mayStart);
+    }
+    EXPECT_EQ(leftOut, 10 - static_cast<int>(handed.size()));
+  }
 }
 
 }  // namespace

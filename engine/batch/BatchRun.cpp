@@ -69,12 +69,14 @@ std::vector<std::vector<int>> GroupDependentFiles(const QStringList& sources,
 
 int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
              int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome,
-             const StopCheck& stopRequested) {
+             const StopCheck& stopRequested, int maxAhead) {
   const size_t n = items.size();
   std::vector<std::optional<run::TOutcome>> outcomes(n);
   std::vector<char> leftOut(n, 0);
   std::mutex mutex;
   std::condition_variable ready;
+  std::condition_variable handedOn;  // `handed` grew
+  size_t handed = 0;                 // files handed on (or left out) so far, a prefix of the list
   std::atomic<size_t> nextGroup{0};
   std::atomic<int> pendingSaves{0};
 
@@ -87,6 +89,15 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
     pkg::DeferFolderSyncsTo(&folderSyncs);
     std::unique_ptr<TFileProcessor> processor;
     for (size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
+      // Only a group's start waits: a worker in the middle of a group must be free to go on, or
+      // two workers holding groups whose files interleave could each wait for the other.
+      if (maxAhead > 0) {
+        std::unique_lock lock(mutex);
+        handedOn.wait(lock, [&] {
+          return static_cast<size_t>(groups[g].front()) < handed + static_cast<size_t>(maxAhead) ||
+                 (stopRequested && stopRequested());
+        });
+      }
       for (int index : groups[g]) {
         if (stopRequested && stopRequested()) {
           {
@@ -144,7 +155,19 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
       --pendingSaves;
     }
     folderSyncs.SyncAll();
-    for (const auto& [index, outcome] : done) onOutcome(static_cast<int>(index), outcome);
+    for (const auto& [index, outcome] : done) {
+      onOutcome(static_cast<int>(index), outcome);
+      {
+        std::lock_guard lock(mutex);
+        handed = std::max(handed, index + 1);
+      }
+      handedOn.notify_all();
+    }
+    {
+      std::lock_guard lock(mutex);
+      handed = i;  // the files left out count as handed on too
+    }
+    handedOn.notify_all();
   }
   for (std::thread& worker : workers) worker.join();
   pkg::DeferFolderSyncsTo(nullptr);

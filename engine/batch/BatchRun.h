@@ -33,9 +33,11 @@ using StopCheck = std::function<bool()>;
 // and on disk: the calling thread finishes the saves the workers leave pending (their sync and
 // rename) and syncs the folders before it hands an outcome on.
 // Once `stopRequested` answers true no further file starts: the files in hand finish and are
-// handed back, the others are left out. Returns how many files were left out.
+// handed back, the others are left out. With `maxAhead` > 0 a file starts only when fewer than
+// that many files before it wait to be handed on, so the work never runs far ahead of what the
+// caller has taken (`onOutcome` may wait for its reader). Returns how many files were left out.
 int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
              int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome,
-             const StopCheck& stopRequested = {});
+             const StopCheck& stopRequested = {}, int maxAhead = 0);
 
 }  // namespace batch

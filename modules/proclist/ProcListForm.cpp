@@ -99,8 +99,12 @@ void TProcListForm::ForEachRow(const common::TRowProc& proc) {
     Json result = Json::object();
     proc(flag, row, result);
     if (i >= model_->StoredRows()) break;
-    model_->MergeIntoRow(i, result);
-    columnFit_->Fit(result);
+    // When the list was edited while the procedure ran, the result belongs to a row no longer
+    // here and is not written.
+    if (model_->Row(i) == row) {
+      model_->MergeIntoRow(i, result);
+      columnFit_->Fit(result);
+    }
     const auto quit = result.is_object() ? result.find("quit") : result.end();
     if (result.is_object() && quit != result.end() && quit->is_number() && quit->get<double>() == 1)
       break;

@@ -3,20 +3,23 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 #include <exception>
 
 #include <common/Align.h>
 
+#include "BatchPlan.h"
 #include "BatchReport.h"
 #include "BatchSupport.h"
-#include "BatchWorker.h"
 #include "HandleImpl.h"
 #include "ProcessList.h"
 #include "QuitOnSignal.h"
 #include "RuleStore.h"
+#include "WindowBatch.h"
 #include "batch/StopSignal.h"
+#include "legacy/OfficeBridge.h"
+#include "package/MemoryBudget.h"
 #include "rules/DocumentKinds.h"
-#include "run/OutputPlan.h"
 
 namespace textswap {
 
@@ -184,9 +187,12 @@ void TTextswapMod::WalkList(bool preview) {
   } done{running_};
   lastRows_ = 0;
 
-  list->ForEachRow([](std::uint8_t, const Json& row, Json& result) {
+  // The files of the batch are the rows as they are now.
+  QStringList rowPaths;
+  list->ForEachRow([&rowPaths](std::uint8_t, const Json& row, Json& result) {
     result = Json::object();
     if (!row.is_null()) result["状态"] = "";
+    rowPaths << (row.is_null() ? QString() : RowPath(row));
   });
 
   // A preview writes nothing, so where it would write does not matter.
@@ -196,53 +202,85 @@ void TTextswapMod::WalkList(bool preview) {
     ctx->saveOptions = std::move(options);
   }
 
-  const Json* options = ctx->saveOptions.is_null() ? nullptr : &ctx->saveOptions;
   const batch::TKindRules rules = SnapshotRules();
-  TBatchWorker worker(rules, ctx->saveOptions, batch::TRunMode{preview, preview});
   StartBatchReport();
-  run::TOutputPlan plan(options);
-  const int rowsAtStart = list->RowCount();
-  int rowCounter = 0;
-  int stoppedAt = 0;  // the row whose output folder could not be made
-  QString missingFolder;
-  list->ForEachRow([&](std::uint8_t, const Json& row, Json& result) {
-    result = Json::object();
-    // A stop signal ends the batch after the file in hand; the application is quitting.
-    if (row.is_null() || stoppedAt > 0 || stopRequested_ || batch::StopRequested()) return;
-    lastRows_ = ++rowCounter;
-    const QString path = RowPath(row);
-    if (!FileExists(path)) {
-      result["状态"] = "未找到";
-      LogLine(QStringLiteral("[失败] 文件未找到: %s"), {path});
-      run::TOutcome missing;
-      missing.status = run::TStatus::NotFound;
-      AddToBatchReport(path, missing, rules);
-      return;
+  const TBatchPlan plan = PlanBatch(rowPaths, preview, ctx->saveOptions,
+                                    [&ctx](rules::TRuleKind kind) { return ctx->HandleOf(kind); });
+  const int jobs = std::max(1, QThread::idealThreadCount());
+  pkg::SetFileMemoryBudget(pkg::DefaultFileMemoryBudget(jobs));
+  legacy::SetOfficeLimit(jobs);  // one resident LibreOffice per worker at most
+  TWindowBatch work(rules, ctx->saveOptions, batch::TRunMode{preview, preview}, plan.items, jobs);
+
+  // A file's outcome: its row's status (when the row is still there), its log lines and its
+  // record in the report.
+  int rowCounter = 0;  // the last row handled
+  const auto report = [&](int item, const run::TOutcome& outcome, Json* result) {
+    const QString& path = plan.items[static_cast<size_t>(item)].path;
+    lastRows_ = rowCounter = std::max(rowCounter, plan.rowOfItem[static_cast<size_t>(item)] + 1);
+    if (result) {
+      *result = outcome.result;
+      AddFileSize(path, *result);  // the file may have been overwritten
     }
-    const auto kind = KindOfPath(path);
-    if (!kind || !ctx->HandleOf(*kind)) return;
-    // A preview plans no output: planning makes the output folder.
-    const run::SaveTarget target = preview ? run::SaveTarget{path} : plan.Plan(path);
-    const run::TOutcome outcome = worker.Run(path, target);
-    result = outcome.result;
-    AddFileSize(path, result);  // the file may have been overwritten
     LogOutcome(path, outcome);
     AddToBatchReport(path, outcome, rules);
-    if (outcome.Quit()) {
+  };
+  const int rowsAtStart = list->RowCount();
+  int row = -1;
+  int stoppedAt = 0;  // the row whose output folder could not be made
+  bool listChanged = false;
+  QString missingFolder;
+  list->ForEachRow([&](std::uint8_t, const Json& rowData, Json& result) {
+    result = Json::object();
+    ++row;
+    if (rowData.is_null() || stoppedAt > 0 || listChanged) return;
+    // Rows moved or went away while the batch ran: what it started finishes, nothing more.
+    if (row >= static_cast<int>(rowPaths.size()) || RowPath(rowData) != rowPaths[row]) {
+      listChanged = true;
+      work.Stop();
+      return;
+    }
+    // A stop signal (the application is quitting) or cleared rules: the files in hand finish
+    // and are shown, no further file starts.
+    const bool stopping = stopRequested_ || batch::StopRequested();
+    if (stopping) work.Stop();
+    const int item = plan.itemOfRow[static_cast<size_t>(row)];
+    if (item == TBatchPlan::kMissing) {
+      if (stopping) return;
+      lastRows_ = rowCounter = row + 1;
+      result["状态"] = "未找到";
+      LogLine(QStringLiteral("[失败] 文件未找到: %s"), {rowPaths[row]});
+      run::TOutcome missing;
+      missing.status = run::TStatus::NotFound;
+      AddToBatchReport(rowPaths[row], missing, rules);
+      return;
+    }
+    if (item < 0) {
+      if (!stopping) lastRows_ = rowCounter = row + 1;
+      return;
+    }
+    const auto [index, outcome] = work.Next();
+    if (!outcome) return;  // the batch stopped before this file started
+    report(index, *outcome, &result);
+    if (outcome->Quit()) {
       stoppedAt = rowCounter;
-      missingFolder = target.path;
+      missingFolder = plan.items[static_cast<size_t>(index)].target->path;
     }
   });
+  // Files in hand whose rows went away still finish, and the log says so.
+  work.Stop();
+  while (work.HasNext())
+    if (const auto [index, outcome] = work.Next(); outcome) report(index, *outcome, nullptr);
+
   SaveRuleLists();  // a batch is a point the user's rules have proved worth keeping
   if (batch::StopRequested()) return;  // no message box to answer: the window is closing
   const QString message =
-      EndMessage(stoppedAt, missingFolder, rowCounter, rowsAtStart, list->RowCount());
+      EndMessage(stoppedAt, missingFolder, listChanged, rowCounter, rowsAtStart, list->RowCount());
   ShowMessage(preview && message == QStringLiteral("处理完成") ? QStringLiteral("预览完成")
                                                                : message);
 }
 
-QString TTextswapMod::EndMessage(int stoppedAt, const QString& missingFolder, int rowsWalked,
-                                 int rowsAtStart, int rowsNow) const {
+QString TTextswapMod::EndMessage(int stoppedAt, const QString& missingFolder, bool listChanged,
+                                 int rowsWalked, int rowsAtStart, int rowsNow) const {
   if (stoppedAt > 0)
     return QStringLiteral("处理中止：第%1行的保存目录无法创建（%2），其后的文件未处理。")
         .arg(stoppedAt)
@@ -251,6 +289,8 @@ QString TTextswapMod::EndMessage(int stoppedAt, const QString& missingFolder, in
     return QStringLiteral("处理中止：替换项已被清空，第%1行之后的文件未处理。").arg(rowsWalked);
   if (rowsNow == 0 && rowsWalked < rowsAtStart)
     return QStringLiteral("处理中止：列表已被清空，第%1行之后的文件未处理。").arg(rowsWalked);
+  if (listChanged)
+    return QStringLiteral("处理中止：列表已被修改，第%1行之后的文件未处理。").arg(rowsWalked);
   return QStringLiteral("处理完成");
 }
 

@@ -36,8 +36,8 @@ class TTextswapMod : public common::TQuiltModule {
   // The walk of "处理" and of "预览" (`preview`: no save options asked, nothing written).
   void WalkList(bool preview);
   // "处理完成" when the walk reached the end, else which row it stopped after and why.
-  QString EndMessage(int stoppedAt, const QString& missingFolder, int rowsWalked, int rowsAtStart,
-                     int rowsNow) const;
+  QString EndMessage(int stoppedAt, const QString& missingFolder, bool listChanged, int rowsWalked,
+                     int rowsAtStart, int rowsNow) const;
 
   bool running_ = false;
   bool stopRequested_ = false;  // the rules were cleared while a batch ran

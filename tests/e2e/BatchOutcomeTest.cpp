@@ -262,23 +262,61 @@ TEST_F(BatchOutcome, AFolderThatCannotBeMadeStopsTheWalkAndTheMessageNamesTheRow
   EXPECT_NE(e2e::PartText(second, "word/document.xml").find("foo"), std::string::npos);
 }
 
-TEST_F(BatchOutcome, ClearingTheRulesStopsTheWalkAfterTheRowInHand) {
+// "清空" while the slow first row runs: the files in hand finish with the rules of the batch and
+// are shown, no further file starts, and the message names the last row done.
+TEST_F(BatchOutcome, ClearingTheRulesStopsTheWalkAfterTheRowsInHand) {
   SlowConverter converter(dir.path(), "foo", 1);
-  const QString slow = SlowConverter::LegacyFile(Path("slow.doc"));
-  const QString after = Path("after.docx");
-  ASSERT_TRUE(MakeDoc(after, "foo"));
-  e2e::SetRows({slow, after});
+  QStringList rows = {SlowConverter::LegacyFile(Path("slow.doc"))};
+  const int quick = 4 * QThread::idealThreadCount() + 4;
+  for (int i = 0; i < quick; ++i) {
+    rows << Path(QString("after%1.docx").arg(i));
+    ASSERT_TRUE(MakeDoc(rows.back(), "foo"));
+  }
+  e2e::SetRows(rows);
 
   const QStringList messages = Process(0, {}, [] {
     testsupport::AnswerNextMessageBox(nullptr, QMessageBox::Yes);
     e2e::ToolButton("清空")->click();
   });
+  const QStringList statuses = e2e::Statuses();
+  const int done = static_cast<int>(statuses.size() - statuses.count(QString()));
+  ASSERT_GE(done, 1);
+  ASSERT_LT(done, rows.size()) << "the work ran past its limit";
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(QStringLiteral("替换项已被清空"))) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("第1行"))) << messages[0].toStdString();
-  // The row in hand ran with the rules of the batch; the next one was not touched.
-  EXPECT_EQ(e2e::Statuses(), QStringList({"替换1次", ""}));
-  EXPECT_NE(e2e::PartText(after, "word/document.xml").find("foo"), std::string::npos);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("第%1行").arg(done)))
+      << messages[0].toStdString();
+  for (int i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(statuses[i], i < done ? "替换1次" : "");
+    if (i == 0) continue;
+    const bool replaced =
+        e2e::PartText(rows[i], "word/document.xml").find("bar") != std::string::npos;
+    EXPECT_EQ(replaced, i < done);
+  }
+}
+
+// The list replaced while the batch runs: the files it started finish and are logged (their rows
+// are gone), the new rows are not touched, and the message says why the batch stopped.
+TEST_F(BatchOutcome, AListChangedDuringTheBatchEndsItAfterTheFilesInHand) {
+  SlowConverter converter(dir.path(), "foo", 1);
+  const QString slow = SlowConverter::LegacyFile(Path("slow.doc"));
+  const QString next = Path("next.docx"), other = Path("other.docx");
+  ASSERT_TRUE(MakeDoc(next, "foo"));
+  ASSERT_TRUE(MakeDoc(other, "foo"));
+  e2e::SetRows({slow, next});
+
+  const QStringList messages = Process(0, {}, [&] { e2e::SetRows({other, slow}); });
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("列表已被修改"))) << messages[0].toStdString();
+  EXPECT_EQ(e2e::Statuses(), QStringList({"", ""}));
+  EXPECT_NE(e2e::PartText(other, "word/document.xml").find("foo"), std::string::npos);
+  // Both files were in hand when the list changed (two workers, or one that holds two files).
+  const QStringList log = e2e::LogBodies();
+  ASSERT_FALSE(log.isEmpty());
+  EXPECT_EQ(log[0], " [成功] 替换1次: " + slow);
+  EXPECT_EQ(log.back(), " [成功] 替换1次: " + next);
+  EXPECT_EQ(messages[0].contains(QStringLiteral("第2行")), true) << messages[0].toStdString();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <map>
@@ -329,18 +330,20 @@ TEST_F(BatchRun, ASecondPressDuringABatchStartsNoSecondBatch) {
   EXPECT_EQ(e2e::Statuses(), QStringList({"替换3次", "替换3次", "替换3次", "替换3次"}));
 }
 
-// SIGTERM while a file is in hand: that file finishes, no further row is taken, no end message
-// waits for an answer (the window is closing). Each test runs in its own process, so the stop
-// this leaves behind ends nothing else.
-TEST_F(BatchRun, AStopSignalEndsTheBatchAfterTheFileInHand) {
-  const QStringList paths = CopiesOfDocx(6);
+// SIGTERM while files are in hand: those finish, no further file starts, no end message waits
+// for an answer (the window is closing). The rows done are the first ones, every other file is
+// untouched, and the work never ran more than a few files per worker past the row shown. Each test
+// runs in its own process, so the stop this leaves behind ends nothing else.
+TEST_F(BatchRun, AStopSignalEndsTheBatchAfterTheFilesInHand) {
+  const int count = 4 * QThread::idealThreadCount() + 4;
+  const QStringList paths = CopiesOfDocx(count);
   const auto bytes = [](const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   };
   const QByteArray original = bytes(paths[0]);
   e2e::SetRows(paths);
-  int inHand = -1;  // the row being processed when the signal came
+  int shown = -1;  // rows done when the signal came
   QStringList messages;
   auto* watch = new QTimer(qApp);
   watch->setInterval(1);
@@ -352,8 +355,8 @@ TEST_F(BatchRun, AStopSignalEndsTheBatchAfterTheFileInHand) {
     } else if (top && top->findChild<QRadioButton*>("rb1")) {
       top->findChild<QRadioButton*>("rb1")->setChecked(true);  // over the sources
       top->findChild<QPushButton*>("btn1")->click();
-    } else if (inHand < 0 && !e2e::Statuses().value(0).isEmpty()) {
-      inHand = static_cast<int>(e2e::Statuses().count(QStringLiteral("替换3次")));
+    } else if (shown < 0 && !e2e::Statuses().value(0).isEmpty()) {
+      shown = static_cast<int>(e2e::Statuses().count(QStringLiteral("替换3次")));
       ::kill(::getpid(), SIGTERM);
     }
   });
@@ -361,16 +364,38 @@ TEST_F(BatchRun, AStopSignalEndsTheBatchAfterTheFileInHand) {
   e2e::ToolButton("处理")->click();
   for (int i = 0; i < 20; ++i) QApplication::processEvents();
   delete watch;
-  ASSERT_GT(inHand, 0);
-  ASSERT_LT(inHand, 6) << "the batch ended before the signal";
+  ASSERT_GT(shown, 0);
+  ASSERT_LT(shown, count) << "the batch ended before the signal";
   EXPECT_EQ(messages, QStringList());
   const QStringList statuses = e2e::Statuses();
-  for (int i = 0; i < 6; ++i) {
+  const int done = static_cast<int>(statuses.count(QStringLiteral("替换3次")));
+  EXPECT_GE(done, shown);
+  EXPECT_LE(done, shown + 2 * QThread::idealThreadCount());
+  const QStringList log = e2e::LogBodies();
+  ASSERT_EQ(log.size(), done) << log.join('\n').toStdString();
+  for (int i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
-    const bool done = i <= inHand;
-    EXPECT_EQ(statuses[i], done ? "替换3次" : "");
-    EXPECT_EQ(bytes(paths[i]) == original, !done) << "saved over itself only when processed";
+    EXPECT_EQ(statuses[i], i < done ? "替换3次" : "");
+    EXPECT_EQ(bytes(paths[i]) == original, i >= done) << "saved over itself only when processed";
+    if (i < done) {
+      EXPECT_EQ(log[i], " [成功] 替换3次: " + paths[i]);
+    }
   }
+}
+
+// The same file twice, saved over itself: the second row reads what the first wrote (and, as two
+// outputs of one batch never meet, saves beside it), while the rows between them run beside them.
+TEST_F(BatchRun, RowsOfTheSameFileRunInListOrder) {
+  const QStringList copies = CopiesOfDocx(4);
+  e2e::SetRows({copies[0], copies[1], copies[2], copies[0], copies[3]});
+  EXPECT_EQ(Process(0), QStringList({"处理完成"}));
+  EXPECT_EQ(e2e::Statuses(), QStringList({"替换3次", "替换3次", "替换3次", "替换0次", "替换3次"}));
+  const QStringList log = e2e::LogBodies();
+  ASSERT_EQ(log.size(), 6) << log.join('\n').toStdString();
+  EXPECT_EQ(log[3], " [成功] 替换0次: " + copies[0]);
+  EXPECT_TRUE(log[4].endsWith(QFileInfo(copies[0]).path() + "/copy0 (2).docx"))
+      << log[4].toStdString();
+  EXPECT_EQ(log[5], " [成功] 替换3次: " + copies[3]);
 }
 
 }  // namespace

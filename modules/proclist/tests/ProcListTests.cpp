@@ -145,6 +145,22 @@ TEST_F(ProcListTest, ForEachRowSurvivesRowsDeletedByTheProcedure) {
   EXPECT_EQ(list->RowCount(), 0);
 }
 
+// A procedure that lets events run may see rows deleted or replaced meanwhile: its result is not
+// written into the row that has taken the place of its own.
+TEST_F(ProcListTest, ForEachRowWritesNoResultIntoARowThatTookTheWalkedRowsPlace) {
+  for (const char* name : {"/a.doc", "/b.doc", "/c.doc"}) list->InsertRow(-1, FileRow(name));
+  std::vector<std::string> seen;
+  list->ForEachRow([&](std::uint8_t, const Json& row, Json& result) {
+    seen.push_back(row["文件名"]);
+    if (seen.size() == 1) form->Model()->RemoveRows({0});
+    result["状态"] = "done " + seen.back();
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"/a.doc", "/c.doc"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"/b.doc", "/c.doc"}));
+  EXPECT_EQ(Cell(0, 3), "");
+  EXPECT_EQ(Cell(1, 3), "done /c.doc");
+}
+
 TEST_F(ProcListTest, FollowOptionMakesTheWalkedRowCurrent) {
   for (const char* name : {"/a.doc", "/b.doc"}) list->InsertRow(-1, FileRow(name));
   list->SetListOption(2);

@@ -1,0 +1,63 @@
+#pragma once
+// The window's batch: the files of the list run on worker threads as the command-line runner runs
+// them (dependent files in list order, a save's sync and rename finished while the next file is
+// worked on), and the user-interface thread takes the outcomes one by one in list order, handling
+// its events (repaints, clicks, "清空") while it waits. The workers own the engines and never touch
+// a widget; the rules and save options are copies taken when the batch started. The work runs at
+// most a few files ahead of the row the window shows.
+#include <QObject>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "batch/BatchRun.h"
+
+class QEventLoop;
+
+namespace textswap {
+
+class TWindowBatch {
+ public:
+  // `mode`: a real run, or a preview that writes nothing. Starts the work at once.
+  TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions, batch::TRunMode mode,
+               std::vector<batch::TBatchItem> items, int jobs);
+  ~TWindowBatch();  // stops: the files in hand finish, their outcomes are dropped
+  TWindowBatch(const TWindowBatch&) = delete;
+  TWindowBatch& operator=(const TWindowBatch&) = delete;
+
+  // Whether Next has items left to hand out.
+  bool HasNext() const { return next_ < static_cast<int>(items_.size()); }
+  // The next item in list order (its index into the items) and its outcome once it is done and
+  // on disk, having run the calling thread's events meanwhile; no outcome when the batch stopped
+  // before the file started.
+  std::pair<int, std::optional<run::TOutcome>> Next();
+  // No further file starts; the files in hand finish and still come out of Next.
+  void Stop();
+
+ private:
+  void OnOutcome(int index, const run::TOutcome& outcome);  // on the thread that runs the batch
+  void WaitForWake();  // runs the calling thread's events until a wake or the application quits
+
+  batch::TKindRules rules_;
+  run::Json saveOptions_;
+  batch::TRunMode mode_;
+  std::vector<batch::TBatchItem> items_;
+  int next_ = 0;                   // the item Next hands out next
+  QObject waker_;                  // lives in the calling thread: what wake calls run on
+  QEventLoop* waiting_ = nullptr;  // the loop Next is in, on the calling thread
+
+  // Handed across threads: one outcome at a time, which the batch's thread waits to see taken.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<run::TOutcome> handed_;
+  int handedIndex_ = -1;
+  bool finished_ = false;   // the batch returned: no more outcomes come
+  bool abandoned_ = false;  // nobody takes outcomes any more
+  std::atomic<bool> stop_{false};
+  std::thread thread_;  // last: it starts once everything above is made
+};
+
+}  // namespace textswap
