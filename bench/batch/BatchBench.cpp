@@ -2,6 +2,12 @@
 // cost per file (list status + log window line) stays flat from the first file to the last.
 //
 //   batch_bench [files]        (default 2000)
+//   batch_bench --slice IN OUT [SECONDS_FILE]
+//
+// With --slice, the documents of the folder IN go through the window once with the bench job's
+// rules (公司→集团, Acme Corporation→Globex Inc), saved into the folder OUT, and the seconds from
+// the press of "处理" to its end are printed (and written to SECONDS_FILE): bench/compare times the
+// window beside the command-line runner that way.
 //
 // Three runs: real documents (a third each .docx, .xlsx, .pptx), then rows whose files are missing
 // (only the list and the log window work) with no filter, then the same with a filter in the log
@@ -10,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "PptxFixture.h"
 #include "WordFixture.h"
@@ -51,15 +59,20 @@ class TClockServ : public common::ILogServ {
   std::vector<qint64> stamps;
 };
 
-// Presses "处理", answers "覆盖原文件" and closes "处理完成".
-double RunBatch() {
+// Presses "处理", answers "覆盖原文件" (or "保存到目录" `folder`) and closes "处理完成".
+double RunBatch(const QString& folder = {}) {
   auto* watch = new QTimer(qApp);
   watch->setInterval(1);
-  QObject::connect(watch, &QTimer::timeout, watch, [] {
+  QObject::connect(watch, &QTimer::timeout, watch, [folder] {
     QWidget* top = QApplication::activeModalWidget();
     if (!top) return;
     if (auto* rb = top->findChild<QRadioButton*>(QStringLiteral("rb1"))) {
-      rb->setChecked(true);
+      if (folder.isEmpty()) {
+        rb->setChecked(true);
+      } else {
+        top->findChild<QRadioButton*>(QStringLiteral("rb3"))->setChecked(true);
+        top->findChild<QLineEdit*>(QStringLiteral("edt2"))->setText(folder);
+      }
       top->findChild<QPushButton*>(QStringLiteral("btn1"))->click();
     } else if (auto* box = qobject_cast<QMessageBox*>(top)) {
       box->done(QMessageBox::Ok);
@@ -92,11 +105,49 @@ void Report(const char* name, int files, double seconds, const std::vector<qint6
       name, files, seconds, files / seconds, first, last, first > 0 ? last / first : 0.0);
 }
 
+// The bench job's rules for every kind.
+void SetBenchRules() {
+  for (rules::TRuleKind kind :
+       {rules::TRuleKind::Word, rules::TRuleKind::Excel, rules::TRuleKind::PPT}) {
+    e2e::Handle(kind)->ClearRules();
+    e2e::Handle(kind)->ImportRules(
+        e2e::RuleText(kind, {{QStringLiteral("公司"), QStringLiteral("集团")},
+                             {QStringLiteral("Acme Corporation"), QStringLiteral("Globex Inc")}}));
+  }
+}
+
+int RunSlice(const QString& in, const QString& out, const QString& secondsFile) {
+  QStringList paths;
+  for (const QFileInfo& file :
+       QDir(in).entryInfoList({"*.docx", "*.xlsx", "*.pptx"}, QDir::Files, QDir::Name))
+    paths << file.absoluteFilePath();
+  SetBenchRules();
+  e2e::SetRows(paths);
+  const double seconds = RunBatch(out);
+  const QStringList statuses = e2e::Statuses();
+  const auto failed = std::count_if(statuses.begin(), statuses.end(), [](const QString& s) {
+    return !s.startsWith(QStringLiteral("替换")) && s != QStringLiteral("未替换");
+  });
+  std::printf("%lld files, %.3f s, %lld not done\n", static_cast<long long>(paths.size()), seconds,
+              static_cast<long long>(failed));
+  if (!secondsFile.isEmpty()) {
+    QFile file(secondsFile);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write(QByteArray::number(seconds, 'f', 6));
+  }
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int files = argc > 1 ? std::max(30, std::atoi(argv[1])) : 2000;
   int rcArgc = 1;
+  if (argc >= 4 && std::string(argv[1]) == "--slice") {
+    const QString in = QString::fromLocal8Bit(argv[2]), out = QString::fromLocal8Bit(argv[3]);
+    const QString secondsFile = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    return e2e::RunWithWorkbench(rcArgc, argv, [&] { return RunSlice(in, out, secondsFile); });
+  }
+  const int files = argc > 1 ? std::max(30, std::atoi(argv[1])) : 2000;
   return e2e::RunWithWorkbench(rcArgc, argv, [files] {
     QTemporaryDir dir;
     QStringList paths;

@@ -12,6 +12,9 @@ machine slows all of them alike; the figures are medians over the rounds:
   floor l6+sync  the same at zlib level 6 (floor.py --level 6 --fsync): the floor for outputs as
                  small as zlib 6 makes them, which the runner's outputs must be
   textswap -j1   the runner, one worker; -j2 two workers
+  window         the program's window (batch_bench --slice, offscreen), saving into a folder: its
+                 wall time is the batch's own, from the press of "处理" to its end (the program's
+                 start-up left out); its CPU time is the whole process's
   python         python-docx (.docx) or openpyxl (.xlsx), as a user writes them
   baseline -j1   with --baseline, another textswap (an older build) on the same job
 
@@ -110,6 +113,9 @@ def tools(args, kind, rules):
         ("textswap -j1", lambda i, o: [textswap, "-r", rules, "-j", "1", "-t", "2", "-d", o, i]),
         ("textswap -j2", lambda i, o: [textswap, "-r", rules, "-j", "2", "-t", "2", "-d", o, i]),
     ]
+    window = os.path.join(args.build, "bin", "batch_bench")
+    if os.access(window, os.X_OK):
+        out.append(("window", lambda i, o: [window, "--slice", i, o, o + ".seconds"]))
     if args.baseline:
         out.append(("baseline -j1", lambda i, o: [args.baseline, "-r", rules, "-j", "1", "-t", "2",
                                                   "-d", o, i]))
@@ -164,6 +170,7 @@ def main():
     if not os.access(os.path.join(args.build, "bin", "textswap"), os.X_OK):
         sys.exit(f"build first: cmake --build {args.build} --target textswap")
     ensure_corpus(corpus)
+    os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")  # the window tool
 
     work = tempfile.mkdtemp(prefix="wb-compare-")
     try:
@@ -187,7 +194,12 @@ def main():
                 for tool, cmd in runs:
                     out = os.path.join(work, tool.replace(" ", "_"))
                     shutil.rmtree(out, ignore_errors=True)
-                    times[tool].append(timed(cmd(src, out)))
+                    wall, cpu, rss = timed(cmd(src, out))
+                    if os.path.exists(out + ".seconds"):  # the tool timed its own work
+                        with open(out + ".seconds") as f:
+                            wall = float(f.read())
+                        os.remove(out + ".seconds")
+                    times[tool].append((wall, cpu, rss))
             in_bytes = total_size(src)
             print(f"\n== {name}: {len(files)} files, {in_bytes / 1e6:.2f} MB; "
                   f"load average {open('/proc/loadavg').read().split()[0]}")
@@ -206,6 +218,8 @@ def main():
                       f"{pct(out_bytes, in_bytes):>7}")
             j1, j2 = med["textswap -j1"][0], med["textswap -j2"][0]
             line = f"-j2 speed-up {j1 / j2:.2f}x (wall)"
+            if "window" in med:
+                line += f"; window / textswap -j2 {med['window'][0] / j2:.2f}x (wall)"
             if "baseline -j1" in med:
                 line += f"; textswap -j1 / baseline -j1 {j1 / med['baseline -j1'][0]:.2f}x"
             for tool in ("python-docx", "openpyxl"):

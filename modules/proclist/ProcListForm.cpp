@@ -113,8 +113,14 @@ void TProcListForm::ForEachRow(const common::TRowProc& proc) {
 
 void TProcListForm::ShowProgress(int row, int total) {
   lblProgress->setText(QStringLiteral("第 %1 行，共 %2 行").arg(row).arg(total));
-  pbProgress->setRange(0, total);
-  pbProgress->setValue(row);
+  // A bar that moves repaints itself at once, which costs more than a quick row: it moves every
+  // few hundredths of a second, and at the first and the last row.
+  constexpr qint64 kBarEveryMs = 40;
+  if (row == 1 || row == total || !barShown_.isValid() || barShown_.elapsed() >= kBarEveryMs) {
+    pbProgress->setRange(0, total);
+    pbProgress->setValue(row);
+    barShown_.start();
+  }
   pnlProgress->show();
 }
 

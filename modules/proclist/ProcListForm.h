@@ -1,6 +1,7 @@
 #pragma once
 // The processing list's form: a bar of buttons that modules add, the table of rows and, while a
 // walk over the rows runs, its progress.
+#include <QElapsedTimer>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -91,6 +92,7 @@ class TProcListForm : public QWidget {
   QWidget* pnlProgress;
   QLabel* lblProgress;
   QProgressBar* pbProgress;
+  QElapsedTimer barShown_;  // since the bar last moved
   TProcListModel* model_;
   std::unique_ptr<TColumnFit> columnFit_;
   QMap<QString, bool> buttonStates_;

@@ -1,6 +1,8 @@
 #include "WindowBatch.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <chrono>
 
 #include "batch/StopSignal.h"
 
@@ -8,7 +10,12 @@ namespace textswap {
 
 TWindowBatch::TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions,
                            batch::TRunMode mode, std::vector<batch::TBatchItem> items, int jobs)
-    : rules_(std::move(rules)), saveOptions_(saveOptions), mode_(mode), items_(std::move(items)) {
+    : rules_(std::move(rules)),
+      saveOptions_(saveOptions),
+      mode_(mode),
+      items_(std::move(items)),
+      maxWaiting_(kAheadPerWorker * jobs) {
+  sinceEvents_.start();
   QStringList sources, targets;
   for (const batch::TBatchItem& item : items_) {
     sources << item.path;
@@ -16,7 +23,7 @@ TWindowBatch::TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions
   }
   // A few files per worker ahead of the row shown: enough to keep the workers busy, and a stop
   // ("清空", closing the window) leaves little beyond that row to finish.
-  const int maxAhead = 2 * jobs;
+  const int maxAhead = kAheadPerWorker * jobs;
   thread_ =
       std::thread([this, jobs, maxAhead, groups = batch::GroupDependentFiles(sources, targets)] {
         batch::RunBatch(
@@ -32,12 +39,7 @@ TWindowBatch::TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions
           finished_ = true;
         }
         changed_.notify_all();
-        QMetaObject::invokeMethod(
-            &waker_,
-            [this] {
-              if (waiting_) waiting_->quit();
-            },
-            Qt::QueuedConnection);
+        Wake();
       });
 }
 
@@ -46,7 +48,7 @@ TWindowBatch::~TWindowBatch() {
   {
     std::lock_guard lock(mutex_);
     abandoned_ = true;
-    handed_.reset();
+    handed_.clear();
   }
   changed_.notify_all();
   thread_.join();
@@ -56,35 +58,53 @@ void TWindowBatch::Stop() {
   stop_ = true;
 }
 
-void TWindowBatch::OnOutcome(int index, const run::TOutcome& outcome) {
-  std::unique_lock lock(mutex_);
-  if (abandoned_) return;
-  handed_ = outcome;
-  handedIndex_ = index;
-  changed_.notify_all();
+void TWindowBatch::Wake() {
   QMetaObject::invokeMethod(
       &waker_,
       [this] {
         if (waiting_) waiting_->quit();
       },
       Qt::QueuedConnection);
-  // The batch holds its next file back until this one is taken.
-  changed_.wait(lock, [&] { return !handed_ || abandoned_; });
+}
+
+void TWindowBatch::OnOutcome(int index, const run::TOutcome& outcome) {
+  std::unique_lock lock(mutex_);
+  // The batch holds further files back while the walk is behind.
+  changed_.wait(lock, [&] { return static_cast<int>(handed_.size()) < maxWaiting_ || abandoned_; });
+  if (abandoned_) return;
+  handed_.emplace_back(index, outcome);
+  lock.unlock();
+  changed_.notify_all();
+  Wake();
 }
 
 std::pair<int, std::optional<run::TOutcome>> TWindowBatch::Next() {
   const int index = next_++;
+  // The events (repaints above all) get a turn every few hundredths of a second, not for each
+  // row: until the turn is due, the wait for an outcome does not run them.
+  constexpr qint64 kEventsEveryMs = 40;
+  const auto eventsDue = [&] { return sinceEvents_.elapsed() >= kEventsEveryMs; };
+  if (eventsDue()) {
+    QCoreApplication::processEvents();
+    sinceEvents_.restart();
+  }
   std::unique_lock lock(mutex_);
-  // Outcomes come in list order; one past this index means this file was left out.
-  const auto arrived = [&] { return (handed_ && handedIndex_ >= index) || finished_; };
+  const auto arrived = [&] { return !handed_.empty() || finished_; };
   while (!arrived()) {
+    if (!eventsDue()) {
+      changed_.wait_for(lock, std::chrono::milliseconds(kEventsEveryMs - sinceEvents_.elapsed()),
+                        arrived);
+      continue;
+    }
     lock.unlock();
     WaitForWake();
+    sinceEvents_.restart();
     lock.lock();
   }
-  if (!handed_ || handedIndex_ != index) return {index, std::nullopt};
-  std::optional<run::TOutcome> out = std::move(handed_);
-  handed_.reset();
+  // Outcomes come in list order; a later one first means this file was left out.
+  if (handed_.empty() || handed_.front().first != index) return {index, std::nullopt};
+  std::optional<run::TOutcome> out = std::move(handed_.front().second);
+  handed_.pop_front();
   lock.unlock();
   changed_.notify_all();
   return {index, std::move(out)};
@@ -99,7 +119,7 @@ void TWindowBatch::WaitForWake() {
   // The application is quitting, and an event loop no longer runs: the files in hand still
   // finish before their outcomes are taken.
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return handed_.has_value() || finished_; });
+  changed_.wait(lock, [&] { return !handed_.empty() || finished_; });
 }
 
 }  // namespace textswap

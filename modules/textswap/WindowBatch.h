@@ -5,9 +5,14 @@
 // its events (repaints, clicks, "清空") while it waits. The workers own the engines and never touch
 // a widget; the rules and save options are copies taken when the batch started. The work runs at
 // most a few files ahead of the row the window shows.
+//
+// Outcomes that are ready are taken without giving the event loop a turn for each; the events
+// still run every few hundredths of a second, so fast rows do not each cost a repaint.
+#include <QElapsedTimer>
 #include <QObject>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,6 +26,9 @@ namespace textswap {
 
 class TWindowBatch {
  public:
+  // Files a worker may run ahead of the row shown, and outcomes waiting to be taken, per worker.
+  static constexpr int kAheadPerWorker = 2;
+
   // `mode`: a real run, or a preview that writes nothing. Starts the work at once.
   TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions, batch::TRunMode mode,
                std::vector<batch::TBatchItem> items, int jobs);
@@ -40,20 +48,22 @@ class TWindowBatch {
  private:
   void OnOutcome(int index, const run::TOutcome& outcome);  // on the thread that runs the batch
   void WaitForWake();  // runs the calling thread's events until a wake or the application quits
+  void Wake();         // from the batch's thread: ends the wait of the calling thread
 
   batch::TKindRules rules_;
   run::Json saveOptions_;
   batch::TRunMode mode_;
   std::vector<batch::TBatchItem> items_;
   int next_ = 0;                   // the item Next hands out next
+  int maxWaiting_;                 // outcomes handed over and not yet taken, at most
+  QElapsedTimer sinceEvents_;      // since the calling thread last handled its events
   QObject waker_;                  // lives in the calling thread: what wake calls run on
   QEventLoop* waiting_ = nullptr;  // the loop Next is in, on the calling thread
 
-  // Handed across threads: one outcome at a time, which the batch's thread waits to see taken.
+  // Handed across threads, in list order; the batch's thread waits while the queue is full.
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<run::TOutcome> handed_;
-  int handedIndex_ = -1;
+  std::deque<std::pair<int, run::TOutcome>> handed_;
   bool finished_ = false;   // the batch returned: no more outcomes come
   bool abandoned_ = false;  // nobody takes outcomes any more
   std::atomic<bool> stop_{false};

@@ -263,7 +263,8 @@ TEST_F(BatchOutcome, AFolderThatCannotBeMadeStopsTheWalkAndTheMessageNamesTheRow
 }
 
 // "清空" while the slow first row runs: the files in hand finish with the rules of the batch and
-// are shown, no further file starts, and the message names the last row done.
+// are shown, no further file starts (at most four files per worker get ahead of the row shown),
+// and the message names the last row done.
 TEST_F(BatchOutcome, ClearingTheRulesStopsTheWalkAfterTheRowsInHand) {
   SlowConverter converter(dir.path(), "foo", 1);
   QStringList rows = {SlowConverter::LegacyFile(Path("slow.doc"))};

@@ -94,11 +94,17 @@ void ClearLog() {
 }
 
 QString RuleText(rules::TRuleKind kind, const QString& find, const QString& replace) {
+  return RuleText(kind, {{find, replace}});
+}
+
+QString RuleText(rules::TRuleKind kind, const std::vector<std::pair<QString, QString>>& pairs) {
   rules::TRuleListModel list;
   rules::SetupRuleList(list, kind);
-  auto rule = list.AddRule();
-  rules::FindItem(*rule, QStringLiteral("替换设置"), QStringLiteral("原文本"))->SetValue(find);
-  rules::FindItem(*rule, QStringLiteral("替换设置"), QStringLiteral("新文本"))->SetValue(replace);
+  for (const auto& [find, replace] : pairs) {
+    auto rule = list.AddRule();
+    rules::FindItem(*rule, QStringLiteral("替换设置"), QStringLiteral("原文本"))->SetValue(find);
+    rules::FindItem(*rule, QStringLiteral("替换设置"), QStringLiteral("新文本"))->SetValue(replace);
+  }
   return rules::WrapRules(list.ExportRules());
 }
 

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rules/InspModel.h"
 
@@ -31,6 +33,8 @@ void ClearLog();
 
 // The rule list text of one enabled text rule "find -> replace" of the kind.
 QString RuleText(rules::TRuleKind kind, const QString& find, const QString& replace);
+// Several plain rules, in order.
+QString RuleText(rules::TRuleKind kind, const std::vector<std::pair<QString, QString>>& pairs);
 
 // One part of a package as text; empty when the package or the part is missing.
 std::string PartText(const QString& path, const std::string& part);
