@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include <common/QuiltModule.h>
 #include <keystone/Factory.h>
@@ -35,43 +36,55 @@ void TJournal::Log(const QString& msg, keystone::IInterfacePtr sender, int level
 }
 
 bool TJournal::Refresh() {
-  qsizetype dropped = 0;
+  const auto shown = [this](const QString& line) {
+    return filter_.isEmpty() || LineMatches(line, filter_);
+  };
+  qsizetype dropped = 0, droppedShown = 0;
   if (maxLines_ > 0 && lines_.size() > maxLines_) {
     dropped = lines_.size() - maxLines_;
+    for (qsizetype i = 0; i < std::min(dropped, shownCount_); ++i) droppedShown += shown(lines_[i]);
     lines_.erase(lines_.begin(), lines_.begin() + dropped);
   }
   TJournalForm* form = JournalForm();
   if (!form) {
-    if (dropped > 0) shownAll_ = false;
+    if (dropped > 0) inStep_ = false;
     return true;  // the window is gone (shutdown): the lines are kept all the same
   }
   QPlainTextEdit* mmo = form->mmo1;
-  if (filter_.isEmpty()) {
-    // Under a cap the oldest shown lines are cut from the front of the text instead of
-    // re-rendering the capped log on every new line.
-    if (shownAll_ && dropped > 0 && dropped < shownCount_) {
-      QTextCursor front(mmo->document());
-      front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
-                         static_cast<int>(dropped));
-      front.removeSelectedText();
+  // Lines that went under a cap are cut from the front of the text, and new lines are appended,
+  // instead of re-rendering the whole log (or all of its matching lines) on every new line.
+  if (inStep_ && dropped > 0) {
+    if (dropped < shownCount_) {
+      if (droppedShown >= visibleCount_) {
+        mmo->setPlainText(QString());
+        visibleCount_ = 0;
+      } else if (droppedShown > 0) {
+        QTextCursor front(mmo->document());
+        front.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor,
+                           static_cast<int>(droppedShown));
+        front.removeSelectedText();
+        visibleCount_ -= droppedShown;
+      }
       shownCount_ -= dropped;
-    } else if (dropped > 0) {
-      shownAll_ = false;
-    }
-    if (!shownAll_ || shownCount_ > lines_.size()) {
-      mmo->setPlainText(lines_.join(QLatin1Char('\n')));
     } else {
-      for (qsizetype i = shownCount_; i < lines_.size(); ++i) mmo->appendPlainText(lines_[i]);
+      inStep_ = false;
     }
-    shownAll_ = true;
-    shownCount_ = lines_.size();
-  } else {
+  }
+  if (!inStep_ || shownCount_ > lines_.size()) {
     QStringList visible;
     for (const QString& line : lines_)
-      if (LineMatches(line, filter_)) visible << line;
+      if (shown(line)) visible << line;
     mmo->setPlainText(visible.join(QLatin1Char('\n')));
-    shownAll_ = false;
+    visibleCount_ = visible.size();
+  } else {
+    for (qsizetype i = shownCount_; i < lines_.size(); ++i) {
+      if (!shown(lines_[i])) continue;
+      mmo->appendPlainText(lines_[i]);
+      ++visibleCount_;
+    }
   }
+  inStep_ = true;
+  shownCount_ = lines_.size();
   QTextCursor end = mmo->textCursor();
   end.movePosition(QTextCursor::End);
   mmo->setTextCursor(end);
@@ -94,13 +107,13 @@ void TJournal::SetMaxLines(int maxLines) {
 
 void TJournal::Clear() {
   lines_.clear();
-  shownAll_ = false;
+  inStep_ = false;
   Refresh();
 }
 
 void TJournal::SetFilter(const QString& filter) {
   filter_ = filter;
-  shownAll_ = false;
+  inStep_ = false;
   Refresh();
 }
 

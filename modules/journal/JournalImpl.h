@@ -38,10 +38,12 @@ class TJournal : public common::IJournal, public common::ILogServ, public common
   int maxLines_ = 0;
   QString filter_;
   Json levelNames_;  // null: none
-  // What the text area shows: with `shownAll_` the first `shownCount_` stored lines, unfiltered,
-  // so that new lines are appended instead of re-rendering the whole log.
-  bool shownAll_ = false;
+  // What the text area shows: with `inStep_`, those of the first `shownCount_` stored lines that
+  // pass the filter (`visibleCount_` of them), so that new lines are appended instead of
+  // re-rendering the whole log.
+  bool inStep_ = false;
   qsizetype shownCount_ = 0;
+  qsizetype visibleCount_ = 0;
 };
 
 }  // namespace journal

@@ -14,6 +14,7 @@
 
 #include "../JournalForm.h"
 #include "../JournalImpl.h"
+#include "../JournalLine.h"
 #include "ModalAnswer.h"
 
 using namespace common;
@@ -240,6 +241,35 @@ TEST_F(Journal, AppendedViewEqualsARebuiltView) {
   EXPECT_EQ(appended, Stored());
   // The newest line is in view: the caret sits at the end.
   EXPECT_TRUE(form->mmo1->textCursor().atEnd());
+}
+
+// The window keeps in step line by line, with and without a filter, under a cap or none: what it
+// shows is always what a rebuild from the stored lines shows.
+TEST_F(Journal, AppendedViewEqualsARebuiltViewUnderFiltersAndCaps) {
+  struct Case {
+    const char* filter;
+    int cap;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"", 7}, Case{"odd", 0}, Case{"odd", 7}, Case{"odd", 1},
+                        Case{"none", 5}, Case{"3", 4}}) {
+    SCOPED_TRACE(testing::Message() << '"' << c.filter << "\" cap " << c.cap);
+    serv->Clear();
+    serv->SetMaxLines(c.cap);
+    serv->SetFilter(c.filter);
+    for (int i = 0; i < 40; ++i) {
+      serv->Log(QString("line %1 %2").arg(i).arg(i % 2 ? "odd" : "even"), nullptr, i % 8);
+      QStringList expected;
+      for (const QString& line : Stored())
+        if (journal::LineMatches(line, c.filter)) expected << line;
+      ASSERT_EQ(form->VisibleLines(), expected) << "after line " << i;
+    }
+    const QStringList appended = form->VisibleLines();
+    serv->SetFilter(c.filter);  // forces a full rebuild
+    EXPECT_EQ(form->VisibleLines(), appended);
+    EXPECT_TRUE(form->mmo1->textCursor().atEnd());
+  }
+  serv->SetMaxLines(0);
+  serv->SetFilter("");
 }
 
 TEST_F(Journal, NamesAndServiceInformation) {
