@@ -1,7 +1,8 @@
 // Long rule lists: rules that cannot find anything in a document are skipped after one scan of
 // its texts, and the result must be that of running every rule one after another, each on what
 // the rules before it left: a find text that only an earlier replacement or deletion makes, one
-// that an earlier rule consumes, case that differs, "ß" against "SS", number characters.
+// that an earlier rule consumes, case that differs, "ß" against "SS", number characters; in a
+// workbook, in cells of their own and in shared strings that several cells show.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include "FixtureTools.h"
 #include "excel/ExcelTextRep.h"
+#include "excel/testing/XlsxBook.h"
 #include "ppt/PPTTextRep.h"
 #include "ppt/testing/PptxFixture.h"
 #include "run/Rule.h"
@@ -50,6 +52,21 @@ run::TRules Glossary(rules::TRuleKind kind) {
     rules.push_back(rule);
   }
   return rules;
+}
+
+// The texts as a workbook's shared strings, each shown by a cell of two sheets.
+bool MakeSharedStringBook(const QString& path) {
+  xltest::BookSpec book;
+  book.strings.emplace();
+  std::string rows;
+  for (int i = 0; i < kTexts.size(); ++i) {
+    book.strings->push_back("<t>" + kTexts[i].toStdString() + "</t>");
+    rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
+            "\" t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
+  }
+  book.sheets.push_back({"One", rows});
+  book.sheets.push_back({"Two", rows});
+  return xltest::WriteBook(path, book);
 }
 
 struct KindCase {
@@ -125,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                                [] { return std::make_unique<TWordTextRep>(); }},
                       KindCase{"Excel", ".xlsx", rules::TRuleKind::Excel,
                                [](const QString& path) { return fixture::Make(path, kTexts); },
+                               [] { return std::make_unique<TExcelTextRep>(); }},
+                      KindCase{"ExcelSharedStrings", ".xlsx", rules::TRuleKind::Excel,
+                               MakeSharedStringBook,
                                [] { return std::make_unique<TExcelTextRep>(); }},
                       KindCase{"PowerPoint", ".pptx", rules::TRuleKind::PPT,
                                [](const QString& path) {

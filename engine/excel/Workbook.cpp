@@ -1013,13 +1013,25 @@ bool TWorkbook::MayMakeNumbers(const QString& replacement) {
 void TWorkbook::ScanShownTexts(run::TTermScreen& screen) {
   const bool numbers = screen.AnyTermWithin(kNumberChars);
   const TFindPattern everything(U"*", false, false);
+  // A shared string is scanned once, however many cells show it.
+  std::vector<char> stringScanned(items_.size(), 0);
   for (std::size_t sheet = 0; sheet < sheets_.size(); ++sheet) {
     pugi::xml_document* doc = package_->Xml(sheets_[sheet].part);
     if (!doc) continue;
     SheetState& st = StateOf(sheet);
     ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
+      const bool formula = Child(c, "f");
+      const char* type = LetterAttribute(c, 't').value();
       // As the search itself: a number cannot hold a term made of other characters.
-      if (!numbers && !Child(c, "f") && IsNumberType(LetterAttribute(c, 't').value())) return;
+      if (!numbers && !formula && IsNumberType(type)) return;
+      if (!formula && type[0] == 's' && type[1] == '\0') {
+        const std::optional<std::uint32_t> index = SharedStringNumber(Child(c, "v"));
+        if (index && *index < items_.size()) {
+          if (!stringScanned[*index]) screen.Scan(SstText(*index));
+          stringScanned[*index] = 1;
+          return;
+        }
+      }
       if (const std::optional<CellText> cell = ReadCellText(st, c, pos, everything, false))
         screen.Scan(cell->shown);
     });
