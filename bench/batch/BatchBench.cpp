@@ -4,10 +4,10 @@
 //   batch_bench [files]        (default 2000)
 //   batch_bench --slice IN OUT [SECONDS_FILE]
 //
-// With --slice, the documents of the folder IN go through the window once with the bench job's
-// rules (公司→集团, Acme Corporation→Globex Inc), saved into the folder OUT, and the seconds from
-// the press of "处理" to its end are printed (and written to SECONDS_FILE): bench/compare times the
-// window beside the command-line runner that way.
+// With --slice, the documents of the folder IN (all six types) go through the window once with the
+// bench job's rules (公司→集团, Acme Corporation→Globex Inc), saved into the folder OUT, and the
+// seconds from the press of "处理" to its end are printed (and written to SECONDS_FILE):
+// bench/compare times the window beside the command-line runner that way.
 //
 // Three runs: real documents (a third each .docx, .xlsx, .pptx), then rows whose files are missing
 // (only the list and the log window work) with no filter, then the same with a filter in the log
@@ -118,8 +118,8 @@ void SetBenchRules() {
 
 int RunSlice(const QString& in, const QString& out, const QString& secondsFile) {
   QStringList paths;
-  for (const QFileInfo& file :
-       QDir(in).entryInfoList({"*.docx", "*.xlsx", "*.pptx"}, QDir::Files, QDir::Name))
+  for (const QFileInfo& file : QDir(in).entryInfoList(
+           {"*.docx", "*.xlsx", "*.pptx", "*.doc", "*.xls", "*.ppt"}, QDir::Files, QDir::Name))
     paths << file.absoluteFilePath();
   SetBenchRules();
   e2e::SetRows(paths);
