@@ -11,7 +11,7 @@
 //
 // Three runs: real documents (a third each .docx, .xlsx, .pptx), then rows whose files are missing
 // (only the list and the log window work) with no filter, then the same with a filter in the log
-// window, which re-renders the matching lines on every new line.
+// window (each new line is matched and, when it matches, appended).
 #include <keystone/Factory.h>
 #include <QApplication>
 #include <QDir>
