@@ -159,7 +159,11 @@ TInspItem* FindItem(const TInspModel& rule, const QString& parentCaption, const 
   const bool topOnly = parentCaption == QLatin1String("<nil>");
   for (int i = std::max(start, 0); i < rule.Count(); ++i) {
     TInspItem* item = rule.Item(i);
-    if (item->Caption.compare(caption, Qt::CaseInsensitive) != 0) continue;
+    // Texts of different lengths never compare equal, also ignoring case (folding keeps a
+    // character's length); the length is the cheap test.
+    if (item->Caption.size() != caption.size() ||
+        item->Caption.compare(caption, Qt::CaseInsensitive) != 0)
+      continue;
     if (topOnly) {
       if (item->Parent()) continue;
     } else if (!parentCaption.isEmpty()) {
