@@ -86,8 +86,10 @@ int main(int argc, char** argv) {
   batch::TKindRules rules;
   if (!batch::LoadRuleFiles(options.ruleFiles, &rules, &error)) return UsageError(error);
 
-  const QString rulesHash = batch::RulesHash(options.ruleFiles, &error);
-  if (rulesHash.isEmpty()) return UsageError(error);
+  // What a report records and a resume compares; a run without either does not hash the rules.
+  const bool hashed = !options.report.isEmpty() || !options.resume.isEmpty();
+  const QString rulesHash = hashed ? batch::RulesHash(options.ruleFiles, &error) : QString();
+  if (hashed && rulesHash.isEmpty()) return UsageError(error);
 
   const run::Json saveOptions = options.SaveOptions();
   // A preview makes no folder: it never reaches the save.
@@ -172,7 +174,7 @@ int main(int argc, char** argv) {
           Print(stderr, QStringLiteral("textswap: %1：%2\n").arg(path, outcome.note));
         for (const run::TMatch& match : outcome.matches)
           Print(stdout, run::MatchLine(path, match) + u'\n');
-        report.Write(batch::ReportRecord(path, outcome, rules, rulesHash));
+        if (report.IsOpen()) report.Write(batch::ReportRecord(path, outcome, rules, rulesHash));
         anyFailed = anyFailed || !outcome.Succeeded();
         progress.Draw(index + 1);
       },

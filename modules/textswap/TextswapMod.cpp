@@ -203,7 +203,7 @@ void TTextswapMod::WalkList(bool preview) {
   }
 
   const batch::TKindRules rules = SnapshotRules();
-  StartBatchReport();
+  StartBatchReport(rules);
   const TBatchPlan plan = PlanBatch(rowPaths, preview, ctx->saveOptions,
                                     [&ctx](rules::TRuleKind kind) { return ctx->HandleOf(kind); });
   const int jobs = std::max(1, QThread::idealThreadCount());
@@ -222,7 +222,7 @@ void TTextswapMod::WalkList(bool preview) {
       AddFileSize(path, *result);  // the file may have been overwritten
     }
     LogOutcome(path, outcome);
-    AddToBatchReport(path, outcome, rules);
+    AddToBatchReport(path, outcome);
   };
   const int rowsAtStart = list->RowCount();
   int row = -1;
@@ -251,7 +251,7 @@ void TTextswapMod::WalkList(bool preview) {
       LogLine(QStringLiteral("[失败] 文件未找到: %s"), {rowPaths[row]});
       run::TOutcome missing;
       missing.status = run::TStatus::NotFound;
-      AddToBatchReport(rowPaths[row], missing, rules);
+      AddToBatchReport(rowPaths[row], missing);
       return;
     }
     if (item < 0) {

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <map>
 
+#include <common/BatchReportIntf.h>
+
 #include "ModalAnswer.h"
 #include "PptxFixture.h"
 #include "WordFixture.h"
@@ -183,15 +185,33 @@ TEST_F(BatchRun, PreviewCountsAndShowsTheMatchesButWritesNothing) {
   for (const QByteArray& line : file.readAll().split('\n')) {
     if (line.isEmpty()) continue;
     const common::Json record = common::Json::parse(line.toStdString());
-    rows << QString::fromStdString(record.at("path").get<std::string>() + " " +
-                                   record.at("status").get<std::string>() + " " +
-                                   std::to_string(record.at("count").get<int>()));
+    rows << QString::fromStdString(
+        record.at("path").get<std::string>() + " " + record.at("status").get<std::string>() + " " +
+        std::to_string(record.at("count").get<int>()) + " " + record.at("rules").dump());
   }
-  EXPECT_EQ(rows, QStringList({docx + " preview 3", xlsx + " preview 1", pptx + " preview 2",
-                               missing + " not_found 0"}));
+  const QString foo = R"([{"find":"foo","count":%1}])";
+  EXPECT_EQ(rows, QStringList({docx + " preview 3 " + foo.arg(3), xlsx + " preview 1 " + foo.arg(1),
+                               pptx + " preview 2 " + foo.arg(2),
+                               missing + " not_found 0 " + foo.arg(0)}));
 
   EXPECT_EQ(Process(0), QStringList({"处理完成"}));
   EXPECT_EQ(e2e::Statuses(), QStringList({"替换3次", "替换成功", "替换2次", "未找到", ""}));
+}
+
+// The record lists every rule of the file's kind with its count, also the rules after the last
+// one that counted something.
+TEST_F(BatchRun, TheRecordListsEveryRuleOfTheKindWithItsCount) {
+  e2e::Handle(TRuleKind::Word)->ClearRules();
+  ASSERT_TRUE(e2e::Handle(TRuleKind::Word)
+                  ->ImportRules(e2e::RuleText(TRuleKind::Word,
+                                              {{"zzz", "y"}, {"foo", "bar"}, {"qqq", "x"}})));
+  e2e::SetRows({docx});
+  EXPECT_EQ(Process(0), QStringList({"处理完成"}));
+  const QStringList lines = keystone::Get<common::IBatchReport>()->ReportLines();
+  ASSERT_EQ(lines.size(), 1);
+  const common::Json record = common::Json::parse(lines[0].toStdString());
+  EXPECT_EQ(record.at("rules").dump(),
+            R"([{"find":"zzz","count":0},{"find":"foo","count":3},{"find":"qqq","count":0}])");
 }
 
 struct OutCase {
