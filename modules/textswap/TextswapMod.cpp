@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <exception>
 
@@ -225,6 +226,10 @@ void TTextswapMod::WalkList(bool preview) {
     AddToBatchReport(path, outcome);
   };
   const int rowsAtStart = list->RowCount();
+  // Closing the window (the program is ending) stops the batch like a stop signal.
+  const QPointer<QWidget> window = MainWindow();
+  const bool windowShown = window && window->isVisible();
+  const auto windowClosed = [&] { return windowShown && (!window || !window->isVisible()); };
   int row = -1;
   int stoppedAt = 0;  // the row whose output folder could not be made
   bool listChanged = false;
@@ -239,9 +244,10 @@ void TTextswapMod::WalkList(bool preview) {
       work.Stop();
       return;
     }
-    // A stop signal (the application is quitting) or cleared rules: the files in hand finish
-    // and are shown, no further file starts.
-    const bool stopping = stopRequested_ || batch::StopRequested();
+    // A stop signal or a closed window (the program is ending) or cleared rules: the files in
+    // hand finish and are shown, no further file starts.
+    const bool stopping =
+        stopRequested_ || batch::StopRequested() || work.Quitting() || windowClosed();
     if (stopping) work.Stop();
     const int item = plan.itemOfRow[static_cast<size_t>(row)];
     if (item == TBatchPlan::kMissing) {
@@ -272,7 +278,8 @@ void TTextswapMod::WalkList(bool preview) {
     if (const auto [index, outcome] = work.Next(); outcome) report(index, *outcome, nullptr);
 
   SaveRuleLists();  // a batch is a point the user's rules have proved worth keeping
-  if (batch::StopRequested()) return;  // no message box to answer: the window is closing
+  // No message box to answer: the window is closing.
+  if (batch::StopRequested() || work.Quitting() || windowClosed()) return;
   const QString message =
       EndMessage(stoppedAt, missingFolder, listChanged, rowCounter, rowsAtStart, list->RowCount());
   ShowMessage(preview && message == QStringLiteral("处理完成") ? QStringLiteral("预览完成")

@@ -116,8 +116,10 @@ void TWindowBatch::WaitForWake() {
   const int code = loop.exec();
   waiting_ = nullptr;
   if (code == 0) return;
-  // The application is quitting, and an event loop no longer runs: the files in hand still
-  // finish before their outcomes are taken.
+  // The application is quitting (the window was closed), and an event loop no longer runs: no
+  // further file starts, and the files in hand still finish before their outcomes are taken.
+  quitting_ = true;
+  Stop();
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return !handed_.empty() || finished_; });
 }

@@ -44,6 +44,8 @@ class TWindowBatch {
   std::pair<int, std::optional<run::TOutcome>> Next();
   // No further file starts; the files in hand finish and still come out of Next.
   void Stop();
+  // Whether the application began to quit while Next waited (the batch then stopped).
+  bool Quitting() const { return quitting_; }
 
  private:
   void OnOutcome(int index, const run::TOutcome& outcome);  // on the thread that runs the batch
@@ -59,6 +61,7 @@ class TWindowBatch {
   QElapsedTimer sinceEvents_;      // since the calling thread last handled its events
   QObject waker_;                  // lives in the calling thread: what wake calls run on
   QEventLoop* waiting_ = nullptr;  // the loop Next is in, on the calling thread
+  bool quitting_ = false;
 
   // Handed across threads, in list order; the batch's thread waits while the queue is full.
   std::mutex mutex_;

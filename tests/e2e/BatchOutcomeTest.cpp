@@ -297,6 +297,39 @@ TEST_F(BatchOutcome, ClearingTheRulesStopsTheWalkAfterTheRowsInHand) {
   }
 }
 
+// Closing the window while the slow first row runs: the application quits (as the program's main
+// loop does when its last window closes), so the files in hand finish and no further file starts;
+// no end message waits for an answer. Each test runs in its own process: the quit ends nothing
+// else.
+TEST_F(BatchOutcome, ClosingTheWindowEndsTheBatchAfterTheFilesInHand) {
+  SlowConverter converter(dir.path(), "foo", 1);
+  QStringList rows = {SlowConverter::LegacyFile(Path("slow.doc"))};
+  const int quick = 4 * QThread::idealThreadCount() + 4;
+  for (int i = 0; i < quick; ++i) {
+    rows << Path(QString("after%1.docx").arg(i));
+    ASSERT_TRUE(MakeDoc(rows.back(), "foo"));
+  }
+  e2e::SetRows(rows);
+
+  const QStringList messages = Process(0, {}, [] {
+    keystone::Get<common::IMainForm>()->GetForm()->close();
+    QCoreApplication::quit();
+  });
+  EXPECT_EQ(messages, QStringList());
+  const QStringList statuses = e2e::Statuses();
+  const int done = static_cast<int>(statuses.size() - statuses.count(QString()));
+  ASSERT_GE(done, 1);
+  ASSERT_LT(done, rows.size()) << "the batch went on after the window closed";
+  for (int i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(statuses[i], i < done ? "替换1次" : "");
+    if (i == 0) continue;
+    const bool replaced =
+        e2e::PartText(rows[i], "word/document.xml").find("bar") != std::string::npos;
+    EXPECT_EQ(replaced, i < done);
+  }
+}
+
 // The list replaced while the batch runs: the files it started finish and are logged (their rows
 // are gone), the new rows are not touched, and the message says why the batch stopped.
 TEST_F(BatchOutcome, AListChangedDuringTheBatchEndsItAfterTheFilesInHand) {
