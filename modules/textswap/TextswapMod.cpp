@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <exception>
 
 #include <common/Align.h>
@@ -207,7 +208,10 @@ void TTextswapMod::WalkList(bool preview) {
   StartBatchReport(rules);
   const TBatchPlan plan = PlanBatch(rowPaths, preview, ctx->saveOptions,
                                     [&ctx](rules::TRuleKind kind) { return ctx->HandleOf(kind); });
-  const int jobs = std::max(1, QThread::idealThreadCount());
+  // One worker per core, up to four: past that the rows the window shows are the limit, and each
+  // worker may hold a resident LibreOffice and its share of the memory a file may take.
+  constexpr int kMaxWindowWorkers = 4;
+  const int jobs = std::clamp(QThread::idealThreadCount(), 1, kMaxWindowWorkers);
   pkg::SetFileMemoryBudget(pkg::DefaultFileMemoryBudget(jobs));
   legacy::SetOfficeLimit(jobs);  // one resident LibreOffice per worker at most
   TWindowBatch work(rules, ctx->saveOptions, batch::TRunMode{preview, preview}, plan.items, jobs);
