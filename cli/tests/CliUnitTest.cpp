@@ -271,4 +271,32 @@ TEST(Grouping, NoFileStartsMoreThanTheLimitAheadOfWhatWasHandedOn) {
   }
 }
 
+// After a stop the files left out are exactly those after the last one that ran, however the
+// workers interleave: a file never runs while one before it is left out.
+TEST(Grouping, AStopLeavesOutOnlyTheFilesAfterThoseThatRan) {
+  QTemporaryDir dir;
+  std::vector<batch::TBatchItem> items;  // missing files: each one is quick
+  std::vector<std::vector<int>> groups;
+  for (int i = 0; i < 60; ++i) {
+    items.push_back({dir.filePath(QString("gone%1.docx").arg(i)), {}});
+    groups.push_back({i});
+  }
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<bool> stop{false};
+    std::vector<int> handed;
+    const int leftOut = batch::RunBatch(
+        items, groups, 4,
+        [] { return std::make_unique<batch::TFileProcessor>(batch::TKindRules{}, nullptr); },
+        [&](int index, const run::TOutcome&) {
+          handed.push_back(index);
+          if (index >= 3) stop = true;
+        },
+        [&] { return stop.load(); }, round % 2 == 0 ? 0 : 8);
+    ASSERT_GE(handed.size(), 4u);
+    for (std::size_t k = 0; k < handed.size(); ++k) ASSERT_EQ(handed[k], static_cast<int>(k));
+    EXPECT_EQ(leftOut, 60 - static_cast<int>(handed.size()));
+  }
+}
+
 }  // namespace

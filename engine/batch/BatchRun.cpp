@@ -77,7 +77,7 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
   std::condition_variable ready;
   std::condition_variable handedOn;  // `handed` grew
   size_t handed = 0;                 // files handed on (or left out) so far, a prefix of the list
-  std::atomic<size_t> nextGroup{0};
+  size_t nextGroup = 0;              // the group to be taken next (under the mutex)
   std::atomic<int> pendingSaves{0};
 
   // The disk's part of a save is left to this thread, which finishes it before it reports the
@@ -88,25 +88,34 @@ int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector
   const auto work = [&] {
     pkg::DeferFolderSyncsTo(&folderSyncs);
     std::unique_ptr<TFileProcessor> processor;
-    for (size_t g = nextGroup++; g < groups.size(); g = nextGroup++) {
-      // Only a group's start waits: a worker in the middle of a group must be free to go on, or
-      // two workers holding groups whose files interleave could each wait for the other.
-      if (maxAhead > 0) {
+    for (;;) {
+      // Groups are taken, and started or left out, one at a time in list order, so that the
+      // files left out after a stop are all the files after those that ran. A group taken runs
+      // whole: its files may depend on each other.
+      size_t g = 0;
+      {
         std::unique_lock lock(mutex);
-        handedOn.wait(lock, [&] {
-          return static_cast<size_t>(groups[g].front()) < handed + static_cast<size_t>(maxAhead) ||
-                 (stopRequested && stopRequested());
-        });
-      }
-      for (int index : groups[g]) {
-        if (stopRequested && stopRequested()) {
-          {
-            std::lock_guard lock(mutex);
-            leftOut[static_cast<size_t>(index)] = 1;
-          }
+        const auto stopped = [&] { return stopRequested && stopRequested(); };
+        if (maxAhead > 0) {
+          // Only a group's start waits: a worker in the middle of a group must be free to go on,
+          // or two workers holding groups whose files interleave could each wait for the other.
+          handedOn.wait(lock, [&] {
+            return nextGroup >= groups.size() ||
+                   static_cast<size_t>(groups[nextGroup].front()) <
+                       handed + static_cast<size_t>(maxAhead) ||
+                   stopped();
+          });
+        }
+        if (nextGroup >= groups.size()) break;
+        g = nextGroup++;
+        if (stopped()) {
+          for (int index : groups[g]) leftOut[static_cast<size_t>(index)] = 1;
+          lock.unlock();
           ready.notify_one();
           continue;
         }
+      }
+      for (int index : groups[g]) {
         if (!processor) processor = makeProcessor();
         const TBatchItem& item = items[static_cast<size_t>(index)];
         // A later file of the group may read this one's output: only the last one's save waits.

@@ -32,8 +32,9 @@ using StopCheck = std::function<bool()>;
 // calling thread for every file, in index order, as soon as that file and all before it are done
 // and on disk: the calling thread finishes the saves the workers leave pending (their sync and
 // rename) and syncs the folders before it hands an outcome on.
-// Once `stopRequested` answers true no further file starts: the files in hand finish and are
-// handed back, the others are left out. With `maxAhead` > 0 a file starts only when fewer than
+// Once `stopRequested` answers true no further group starts: the groups in hand finish (a group
+// runs whole) and are handed back, the others are left out; groups start in order, so those left
+// out come after every group that ran. With `maxAhead` > 0 a group starts only when fewer than
 // that many files before it wait to be handed on, so the work never runs far ahead of what the
 // caller has taken (`onOutcome` may wait for its reader). Returns how many files were left out.
 int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
