@@ -126,6 +126,35 @@ class SlowConverter {
   QByteArray oldPath_;
 };
 
+// A legacy row that a slow converter holds up, then more quick rows (each "foo") than the work may
+// run ahead of the row shown.
+QStringList SlowThenQuickRows(const QTemporaryDir& dir) {
+  QStringList rows = {SlowConverter::LegacyFile(dir.filePath("slow.doc"))};
+  for (int i = 0; i < 4 * QThread::idealThreadCount() + 4; ++i) {
+    rows << dir.filePath(QString("after%1.docx").arg(i));
+    EXPECT_TRUE(MakeDoc(rows.back(), "foo"));
+  }
+  return rows;
+}
+
+// After a stop: the rows done are the first ones, at least one and not all, and every other row's
+// file is untouched. Returns how many were done.
+int ExpectFirstRowsDone(const QStringList& rows) {
+  const QStringList statuses = e2e::Statuses();
+  const int done = static_cast<int>(statuses.size() - statuses.count(QString()));
+  EXPECT_GE(done, 1);
+  EXPECT_LT(done, rows.size()) << "the work went on past its limit";
+  for (int i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(statuses.value(i), i < done ? "替换1次" : "");
+    if (i == 0) continue;
+    const bool replaced =
+        e2e::PartText(rows[i], "word/document.xml").find("bar") != std::string::npos;
+    EXPECT_EQ(replaced, i < done);
+  }
+  return done;
+}
+
 TEST_F(BatchOutcome, TheWindowAnswersWhileASlowRowRuns) {
   SlowConverter converter(dir.path(), "foo and foo", 2);
   const QString slow = SlowConverter::LegacyFile(Path("slow.doc"));
@@ -267,67 +296,41 @@ TEST_F(BatchOutcome, AFolderThatCannotBeMadeStopsTheWalkAndTheMessageNamesTheRow
 // and the message names the last row done.
 TEST_F(BatchOutcome, ClearingTheRulesStopsTheWalkAfterTheRowsInHand) {
   SlowConverter converter(dir.path(), "foo", 1);
-  QStringList rows = {SlowConverter::LegacyFile(Path("slow.doc"))};
-  const int quick = 4 * QThread::idealThreadCount() + 4;
-  for (int i = 0; i < quick; ++i) {
-    rows << Path(QString("after%1.docx").arg(i));
-    ASSERT_TRUE(MakeDoc(rows.back(), "foo"));
-  }
+  const QStringList rows = SlowThenQuickRows(dir);
   e2e::SetRows(rows);
 
   const QStringList messages = Process(0, {}, [] {
     testsupport::AnswerNextMessageBox(nullptr, QMessageBox::Yes);
     e2e::ToolButton("清空")->click();
   });
-  const QStringList statuses = e2e::Statuses();
-  const int done = static_cast<int>(statuses.size() - statuses.count(QString()));
-  ASSERT_GE(done, 1);
-  ASSERT_LT(done, rows.size()) << "the work ran past its limit";
+  const int done = ExpectFirstRowsDone(rows);
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains(QStringLiteral("替换项已被清空"))) << messages[0].toStdString();
   EXPECT_TRUE(messages[0].contains(QStringLiteral("第%1行").arg(done)))
       << messages[0].toStdString();
-  for (int i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(statuses[i], i < done ? "替换1次" : "");
-    if (i == 0) continue;
-    const bool replaced =
-        e2e::PartText(rows[i], "word/document.xml").find("bar") != std::string::npos;
-    EXPECT_EQ(replaced, i < done);
-  }
 }
 
-// Closing the window while the slow first row runs: the application quits (as the program's main
-// loop does when its last window closes), so the files in hand finish and no further file starts;
-// no end message waits for an answer. Each test runs in its own process: the quit ends nothing
-// else.
+// Closing the window, or the program quitting (what its main loop makes of the last window
+// closing; quit() acts only in a running main loop), while the slow first row runs: the files in
+// hand finish and no further file starts; no end message waits for an answer. Each test runs in
+// its own process, so the quit ends nothing else.
 TEST_F(BatchOutcome, ClosingTheWindowEndsTheBatchAfterTheFilesInHand) {
   SlowConverter converter(dir.path(), "foo", 1);
-  QStringList rows = {SlowConverter::LegacyFile(Path("slow.doc"))};
-  const int quick = 4 * QThread::idealThreadCount() + 4;
-  for (int i = 0; i < quick; ++i) {
-    rows << Path(QString("after%1.docx").arg(i));
-    ASSERT_TRUE(MakeDoc(rows.back(), "foo"));
-  }
+  const QStringList rows = SlowThenQuickRows(dir);
   e2e::SetRows(rows);
-
-  const QStringList messages = Process(0, {}, [] {
-    keystone::Get<common::IMainForm>()->GetForm()->close();
-    QCoreApplication::quit();
-  });
+  const QStringList messages =
+      Process(0, {}, [] { keystone::Get<common::IMainForm>()->GetForm()->close(); });
   EXPECT_EQ(messages, QStringList());
-  const QStringList statuses = e2e::Statuses();
-  const int done = static_cast<int>(statuses.size() - statuses.count(QString()));
-  ASSERT_GE(done, 1);
-  ASSERT_LT(done, rows.size()) << "the batch went on after the window closed";
-  for (int i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(statuses[i], i < done ? "替换1次" : "");
-    if (i == 0) continue;
-    const bool replaced =
-        e2e::PartText(rows[i], "word/document.xml").find("bar") != std::string::npos;
-    EXPECT_EQ(replaced, i < done);
-  }
+  ExpectFirstRowsDone(rows);
+}
+
+TEST_F(BatchOutcome, QuittingEndsTheBatchAfterTheFilesInHand) {
+  SlowConverter converter(dir.path(), "foo", 1);
+  const QStringList rows = SlowThenQuickRows(dir);
+  e2e::SetRows(rows);
+  const QStringList messages = Process(0, {}, [] { QCoreApplication::exit(0); });
+  EXPECT_EQ(messages, QStringList());
+  ExpectFirstRowsDone(rows);
 }
 
 // The list replaced while the batch runs: the files it started finish and are logged (their rows
