@@ -126,7 +126,6 @@ int main(int argc, char** argv) {
   // output folder, and names that still meet are numbered.
   run::TOutputPlan plan(&saveOptions);
   std::vector<batch::TBatchItem> items;
-  QStringList files, targets;
   for (qsizetype i = 0; i < collected.files.size(); ++i) {
     const QString& path = collected.files[i];
     if (struct stat st{}; pkg::StatName(path, &st) && !batch::KindOfPath(path)) {
@@ -138,8 +137,6 @@ int main(int argc, char** argv) {
     std::optional<run::SaveTarget> target;
     if (!options.dryRun) target = plan.Plan(path, collected.subFolders.value(i));
     items.push_back({path, target});
-    files << path;
-    targets << (target && !target->folderMissing ? target->path : QString());
   }
   if (items.empty()) {
     Print(stderr, QStringLiteral("textswap: 没有要处理的文件\n"));
@@ -153,7 +150,7 @@ int main(int argc, char** argv) {
   Progress progress(static_cast<int>(items.size()));
   progress.Draw(0);
   const int leftOut = batch::RunBatch(
-      items, batch::GroupDependentFiles(files, targets), jobs,
+      items, batch::GroupDependentItems(items), jobs,
       [&] {
         return std::make_unique<batch::TFileProcessor>(
             rules, &saveOptions,

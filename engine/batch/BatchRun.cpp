@@ -67,6 +67,15 @@ std::vector<std::vector<int>> GroupDependentFiles(const QStringList& sources,
   return groups;
 }
 
+std::vector<std::vector<int>> GroupDependentItems(const std::vector<TBatchItem>& items) {
+  QStringList sources, targets;
+  for (const TBatchItem& item : items) {
+    sources << item.path;
+    targets << (item.target && !item.target->folderMissing ? item.target->path : QString());
+  }
+  return GroupDependentFiles(sources, targets);
+}
+
 int RunBatch(const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
              int jobs, const ProcessorFactory& makeProcessor, const OutcomeHandler& onOutcome,
              const StopCheck& stopRequested, int maxAhead) {

@@ -24,6 +24,9 @@ struct TBatchItem {
   std::optional<run::SaveTarget> target;
 };
 
+// GroupDependentFiles for a batch's items: each file's source and the output planned for it.
+std::vector<std::vector<int>> GroupDependentItems(const std::vector<TBatchItem>& items);
+
 using ProcessorFactory = std::function<std::unique_ptr<TFileProcessor>()>;
 using OutcomeHandler = std::function<void(int index, const run::TOutcome& outcome)>;
 using StopCheck = std::function<bool()>;

@@ -1020,17 +1020,13 @@ void TWorkbook::ScanShownTexts(run::TTermScreen& screen) {
     if (!doc) continue;
     SheetState& st = StateOf(sheet);
     ForEachCell(doc->document_element(), [&](pugi::xml_node c, TCellPos pos) {
-      const bool formula = Child(c, "f");
-      const char* type = LetterAttribute(c, 't').value();
+      const std::uint32_t holding = HoldingOf(c);
       // As the search itself: a number cannot hold a term made of other characters.
-      if (!numbers && !formula && IsNumberType(type)) return;
-      if (!formula && type[0] == 's' && type[1] == '\0') {
-        const std::optional<std::uint32_t> index = SharedStringNumber(Child(c, "v"));
-        if (index && *index < items_.size()) {
-          if (!stringScanned[*index]) screen.Scan(SstText(*index));
-          stringScanned[*index] = 1;
-          return;
-        }
+      if (holding == kNumberCell && !numbers) return;
+      if (holding != kNumberCell && holding != kOtherCell) {
+        if (!stringScanned[holding]) screen.Scan(SstText(holding));
+        stringScanned[holding] = 1;
+        return;
       }
       if (const std::optional<CellText> cell = ReadCellText(st, c, pos, everything, false))
         screen.Scan(cell->shown);

@@ -16,31 +16,25 @@ TWindowBatch::TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions
       items_(std::move(items)),
       maxWaiting_(kAheadPerWorker * jobs) {
   sinceEvents_.start();
-  QStringList sources, targets;
-  for (const batch::TBatchItem& item : items_) {
-    sources << item.path;
-    targets << (item.target && !item.target->folderMissing ? item.target->path : QString());
-  }
   // A few files per worker ahead of the row shown: enough to keep the workers busy, and a stop
   // ("清空", closing the window) leaves little beyond that row to finish.
   const int maxAhead = kAheadPerWorker * jobs;
-  thread_ =
-      std::thread([this, jobs, maxAhead, groups = batch::GroupDependentFiles(sources, targets)] {
-        batch::RunBatch(
-            items_, groups, jobs,
-            [this] {
-              return std::make_unique<batch::TFileProcessor>(
-                  rules_, saveOptions_.is_null() ? nullptr : &saveOptions_, mode_);
-            },
-            [this](int index, const run::TOutcome& outcome) { OnOutcome(index, outcome); },
-            [this] { return stop_.load() || batch::StopRequested(); }, maxAhead);
-        {
-          std::lock_guard lock(mutex_);
-          finished_ = true;
-        }
-        changed_.notify_all();
-        Wake();
-      });
+  thread_ = std::thread([this, jobs, maxAhead, groups = batch::GroupDependentItems(items_)] {
+    batch::RunBatch(
+        items_, groups, jobs,
+        [this] {
+          return std::make_unique<batch::TFileProcessor>(
+              rules_, saveOptions_.is_null() ? nullptr : &saveOptions_, mode_);
+        },
+        [this](int index, const run::TOutcome& outcome) { OnOutcome(index, outcome); },
+        [this] { return stop_.load() || batch::StopRequested(); }, maxAhead);
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    Wake();
+  });
 }
 
 TWindowBatch::~TWindowBatch() {
