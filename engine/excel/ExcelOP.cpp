@@ -257,6 +257,33 @@ QString TExcelSheet::GetSheetName() const {
   return wb->Sheets()[index_].name;
 }
 
+bool TExcelBook::ReplaceTogether(const std::vector<int>& sheets,
+                                 const std::vector<const run::TRule*>& rules,
+                                 std::vector<char>& changed) {
+  ErrMsg.clear();
+  changed.assign(rules.size(), 0);
+  if (!workbook_) {
+    ErrMsg = kAlreadyClosed;
+    return false;
+  }
+  try {
+    std::vector<xlsx::TReplaceSpec> specs(rules.size());
+    for (std::size_t k = 0; k < rules.size(); ++k) {
+      specs[k].what = ToU32(rules[k]->find);
+      specs[k].replacement = ToU32(rules[k]->replacement);
+      specs[k].wholeCell = rules[k]->wholeCell;
+      specs[k].matchCase = rules[k]->matchCase;
+    }
+    workbook_->ReplaceTogether(std::vector<std::size_t>(sheets.begin(), sheets.end()), specs,
+                               changed);
+    if (std::find(changed.begin(), changed.end(), 1) != changed.end()) saved_ = false;
+    return true;
+  } catch (const std::exception& e) {
+    ErrMsg = QString::fromLocal8Bit(e.what());
+    return false;
+  }
+}
+
 // ---- TExcelRange ----
 
 bool TExcelRange::Replace(const QString& what, const QString& replacement, bool wholeCell,

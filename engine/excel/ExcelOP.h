@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "excel/Formula.h"
+#include "run/Rule.h"
 #include "run/RunSupport.h"
 
 namespace xlsx {
@@ -81,6 +82,12 @@ class TExcelBook {
   // Saves by the target's extension: .xlsx as a workbook, .xls through the legacy converter. The
   // target is replaced atomically; one that cannot be replaced fails with delete "…" failed!.
   bool SaveAs(const QString& path);
+
+  // Plain text rules applied together over the worksheets at `sheets` (0-based, each once), as
+  // xlsx::TWorkbook::ReplaceTogether; `changed[k]`: rule k changed a cell. False with ErrMsg
+  // when the workbook could not be searched.
+  bool ReplaceTogether(const std::vector<int>& sheets, const std::vector<const run::TRule*>& rules,
+                       std::vector<char>& changed);
 
   TExcelApp* App() const { return app_; }
   xlsx::TWorkbook* Workbook() const { return workbook_.get(); }  // nullptr once closed

@@ -1,5 +1,6 @@
 #include "excel/ExcelTextRep.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "excel/Workbook.h"
 #include "package/Package.h"
 #include "rules/DocumentKinds.h"
+#include "run/IndependentRules.h"
 #include "run/RuleScreen.h"
 
 namespace {
@@ -43,6 +45,63 @@ bool ApplyRule(const run::TRule& rule, TExcelBook& book) {
     replaced = replaced || changed;
   }
   if (workbook) workbook->EndRule();
+  return replaced;
+}
+
+// A rule one walk can apply together with others: its find text finds exactly itself, it has no
+// format, and the text it puts in cannot make a number of a cell.
+bool PlainTextRule(const run::TRule& rule) {
+  return !rule.find.contains(u'*') && !rule.find.contains(u'?') && !rule.find.contains(u'~') &&
+         !rule.FindFormat() && !rule.ReplaceFormat() &&
+         !xlsx::TWorkbook::MayMakeNumbers(rule.replacement);
+}
+
+bool SameSheets(const run::TRule& a, const run::TRule& b) {
+  return a.sheets.kind == b.sheets.kind && a.sheets.names == b.sheets.names;
+}
+
+// What decides the runs of a rule.
+bool SameForRuns(const run::TRule& a, const run::TRule& b) {
+  return a.find == b.find && a.replacement == b.replacement && a.Active() == b.Active() &&
+         PlainTextRule(a) == PlainTextRule(b) && SameSheets(a, b);
+}
+
+// The runs of rules applied together, worked out once per rule list and thread (a batch applies
+// the same list to every file).
+const std::vector<std::pair<std::size_t, std::size_t>>& RunsOf(const run::TRules& rules) {
+  thread_local run::TRules last;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> runs;
+  if (!std::equal(rules.begin(), rules.end(), last.begin(), last.end(), SameForRuns)) {
+    runs = run::IndependentRuns(rules, PlainTextRule, SameSheets);
+    last = rules;
+  }
+  return runs;
+}
+
+// Rules of one run (same sheets) in one walk of the cells; true when a cell changed.
+bool ApplyTogether(const run::TRules& rules, const std::vector<std::size_t>& members,
+                   TExcelBook& book, std::vector<int>& counts) {
+  const std::vector<int> chosen = ChosenSheets(rules[members.front()].sheets, book);
+  // A sheet named twice is searched twice by each rule: rule by rule.
+  std::vector<int> sorted = chosen;
+  std::sort(sorted.begin(), sorted.end());
+  if (members.size() < 2 || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+    bool replaced = false;
+    for (std::size_t k : members) {
+      counts[k] = ApplyRule(rules[k], book) ? 1 : 0;
+      replaced = replaced || counts[k] != 0;
+    }
+    return replaced;
+  }
+  std::vector<const run::TRule*> group;
+  for (std::size_t k : members) group.push_back(&rules[k]);
+  std::vector<char> changed;
+  book.ReplaceTogether(chosen, group, changed);
+  bool replaced = false;
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    counts[members[m]] = changed[m] ? 1 : 0;
+    replaced = replaced || changed[m];
+  }
   return replaced;
 }
 
@@ -101,16 +160,35 @@ int TExcelTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
       return false;
     }
   };
+  // A renamed table column changes cells the walk has passed: then rule by rule.
+  static const std::vector<std::pair<std::size_t, std::size_t>> kNoRuns;
+  const auto& runs = tables ? kNoRuns : RunsOf(rules);
+  auto nextRun = runs.begin();
+  // Excel tells only whether a rule changed something: 1 or 0, like the file's count.
+  std::vector<int> counts(rules.size(), 0);
   bool replaced = false;
-  for (std::size_t i = 0; i < rules.size(); ++i) {
-    // Excel tells only whether a rule changed something: 1 or 0, like the file's count.
+  for (std::size_t i = 0; i < rules.size();) {
     const std::uint64_t before = workbook.Package().Changes();
+    if (nextRun != runs.end() && nextRun->first == i) {
+      // Independent rules: those that can find something, in one walk.
+      std::vector<std::size_t> members;
+      for (std::size_t k = nextRun->first; k < nextRun->second; ++k)
+        if (screen.MayFind(k, workbook.Package().Changes(), scan)) members.push_back(k);
+      if (!members.empty() && ApplyTogether(rules, members, *book_, counts)) replaced = true;
+      screen.Ran(members, before, workbook.Package().Changes());
+      i = nextRun->second;
+      ++nextRun;
+      continue;
+    }
     const bool changed =
         screen.MayFind(i, workbook.Package().Changes(), scan) && ApplyRule(rules[i], *book_);
     screen.Ran({i}, before, workbook.Package().Changes());
-    if (ruleCounts) ruleCounts->at(i) = changed ? 1 : 0;
+    counts[i] = changed ? 1 : 0;
     replaced = replaced || changed;
+    ++i;
   }
+  if (ruleCounts)
+    for (std::size_t i = 0; i < rules.size(); ++i) ruleCounts->at(i) = counts[i];
   return replaced ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "excel/ExcelFind.h"
 #include "excel/Tables.h"
+#include "excel/WorkbookParts.h"
 #include "excel/XmlText.h"
 #include "package/Package.h"
 #include "run/MatchLog.h"
@@ -18,47 +19,7 @@
 
 namespace xlsx {
 
-struct TWorkbook::Run {
-  std::u32string text;
-  pugi::xml_node rPr;  // empty: the cell's font
-};
-
-// New text of a string: one plain text, or runs each with its font properties.
-struct TWorkbook::Content {
-  std::vector<std::pair<std::u32string, std::optional<TFontProps>>> runs;
-  bool Plain() const { return runs.size() == 1 && !runs[0].second; }
-  std::u32string Text() const {
-    std::u32string s;
-    for (const auto& r : runs) s += r.first;
-    return s;
-  }
-};
-
-struct TWorkbook::SharedGroup {
-  pugi::xml_node master;  // the cell holding the group's formula
-  TCellPos masterPos;
-  std::string text;
-  std::vector<std::pair<pugi::xml_node, TCellPos>> members;
-  bool dissolved = false;
-};
-
-struct TWorkbook::CellRecord {
-  pugi::xml_node c;
-  TCellPos pos;
-  std::uint32_t holding;  // see HoldingOf
-};
-
-struct TWorkbook::SheetState {
-  std::map<std::string, SharedGroup> groups;
-  int searches = 0;
-  std::size_t cellCount = 0;  // counted by the first search
-  bool indexed = false;
-  std::vector<CellRecord> cells;  // in document order, once indexed
-};
-
 namespace {
-
-using CellVisitor = std::function<void(pugi::xml_node c, TCellPos pos)>;
 
 // The usual "B12" reference read directly; any other form goes through ParseCellRef.
 std::optional<TCellPos> CellRefOf(const char* s) {
@@ -81,28 +42,6 @@ std::optional<TCellPos> CellRefOf(const char* s) {
   if (col > kMaxCol || row < 1 || row > kMaxRow) return std::nullopt;
   return TCellPos{static_cast<unsigned>(row), static_cast<unsigned>(col)};
 }
-
-// Visits the cells of a worksheet in document order with their positions; a missing or broken
-// reference continues from the previous row or cell, as Excel reads it.
-void ForEachCell(const pugi::xml_node& worksheet, const CellVisitor& visit) {
-  pugi::xml_node sheetData = Child(worksheet, "sheetData");
-  unsigned row = 0;
-  for (pugi::xml_node r = Child(sheetData, "row"); r; r = NextNamed(r, "row")) {
-    unsigned long rr = LetterAttribute(r, 'r').as_ullong(0);
-    row = (rr >= 1 && rr <= kMaxRow) ? static_cast<unsigned>(rr) : row + 1;
-    unsigned col = 0;
-    for (pugi::xml_node c = Child(r, "c"); c; c = NextNamed(c, "c")) {
-      auto pos = CellRefOf(LetterAttribute(c, 'r').value());
-      if (pos && pos->row == row)
-        col = pos->col;
-      else
-        ++col;
-      visit(c, TCellPos{row, col});
-    }
-  }
-}
-
-constexpr std::u32string_view kNumberChars = U"0123456789.+-eE";
 
 // Cell types whose value is searched as a formatted number (no type, "n" or an unknown one).
 bool IsNumberType(const char* t) {
@@ -207,6 +146,24 @@ void SetValueText(pugi::xml_node c, const std::string& text) {
 }
 
 }  // namespace
+
+void ForEachCell(const pugi::xml_node& worksheet, const CellVisitor& visit) {
+  pugi::xml_node sheetData = Child(worksheet, "sheetData");
+  unsigned row = 0;
+  for (pugi::xml_node r = Child(sheetData, "row"); r; r = NextNamed(r, "row")) {
+    unsigned long rr = LetterAttribute(r, 'r').as_ullong(0);
+    row = (rr >= 1 && rr <= kMaxRow) ? static_cast<unsigned>(rr) : row + 1;
+    unsigned col = 0;
+    for (pugi::xml_node c = Child(r, "c"); c; c = NextNamed(c, "c")) {
+      auto pos = CellRefOf(LetterAttribute(c, 'r').value());
+      if (pos && pos->row == row)
+        col = pos->col;
+      else
+        ++col;
+      visit(c, TCellPos{row, col});
+    }
+  }
+}
 
 TWorkbook::~TWorkbook() = default;
 
@@ -853,34 +810,6 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
   return r.changed;
 }
 
-// What a cell shows, read in the cell's own kind, with what writing it back needs.
-struct TWorkbook::CellText {
-  enum class Kind { Shared, Inline, Str, Number, Bool, Error, Formula };
-  Kind kind = Kind::Number;
-  unsigned xf = 0;
-  std::u32string shown;
-  std::vector<Run> runs;              // inline and rich shared strings; empty for plain ones
-  std::vector<std::size_t> runStart;  // where each run starts in `shown`
-  bool rich = false;                  // some run has a font of its own
-  std::optional<std::uint32_t> sstIndex;
-  pugi::xml_node f;
-  std::string groupSi;
-  bool isMaster = false, isArray = false;
-};
-
-// The replaced text as pieces of original text and replacements, each with the run it came from.
-struct TWorkbook::Composition {
-  struct Piece {
-    std::u32string text;
-    int run;
-    bool replaced;
-  };
-  std::vector<Piece> pieces;
-  std::u32string newText;
-  bool whole = false;      // one match covering the whole text
-  bool formatted = false;  // the replacement gives a format
-};
-
 bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,
                                 const TReplaceSpec& spec, const TFindPattern& pattern) {
   std::optional<CellText> cell = ReadCellText(st, c, pos, pattern);
@@ -896,12 +825,20 @@ void TWorkbook::NoteCellMatch(TCellPos pos, const std::u32string& before,
                               const std::u32string& after) {
   lastShownBefore_ = before;
   lastShownAfter_ = after;
+  HeldMatch match{notePart_, pos, before, after};
+  if (heldMatches_)
+    heldMatches_->push_back(std::move(match));
+  else
+    GiveMatch(match);
+}
+
+void TWorkbook::GiveMatch(const HeldMatch& match) {
   // A cell is shown whole: its old and new text, no context around them.
-  run::NoteMatch({QString::fromStdString(notePart_),
-                  QString::fromStdString(CellName(pos)),
+  run::NoteMatch({QString::fromStdString(match.part),
+                  QString::fromStdString(CellName(match.pos)),
                   {},
-                  QString::fromStdU32String(before),
-                  QString::fromStdU32String(after),
+                  QString::fromStdU32String(match.before),
+                  QString::fromStdU32String(match.after),
                   {}});
 }
 

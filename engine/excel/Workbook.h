@@ -69,6 +69,16 @@ class TWorkbook {
   void BeginRule(const std::vector<std::size_t>& sheets);
   void EndRule();
 
+  // Several rules over the worksheets `sheets` (each named once) in one walk of their cells, with
+  // the cells, counts and match lines that applying them one after another gives: a string cell's
+  // text goes through the rules in order in memory and is written once; any other cell (numbers,
+  // formulas, booleans) is replaced rule by rule. For rules whose find text finds exactly itself
+  // (no * ? ~), without formats, that put in nothing a later rule can find and no text that may
+  // become a number (run::IndependentRuns decides), in a workbook without tables.
+  // `changed[k]`: rule k changed a cell.
+  void ReplaceTogether(const std::vector<std::size_t>& sheets,
+                       const std::vector<TReplaceSpec>& specs, std::vector<char>& changed);
+
   // Whether the workbook has tables (a replaced header cell renames its column everywhere).
   bool HasTables() const;
   // Whether a cell whose text takes in `replacement` may become a number: the replacement is
@@ -143,6 +153,17 @@ class TWorkbook {
   bool WriteCellText(SheetState& st, pugi::xml_node c, const CellText& cell,
                      const Composition& composed, const TReplaceSpec& spec);
 
+  // ReplaceTogether (WorkbookTogether.cpp).
+  struct Together;
+  struct Through;
+  bool TogetherCell(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
+                    std::uint32_t holding);
+  bool TogetherString(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
+                      std::uint32_t index);
+  bool ThroughRules(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
+                    const std::vector<std::size_t>& members, Through* through);
+  void CountThrough(Together& run, const Through& through, TCellPos pos);
+
   // Cells.
   void SetConstant(pugi::xml_node c, const std::u32string& text, bool textOnly,
                    std::optional<std::uint32_t> oldIndex);
@@ -192,6 +213,14 @@ class TWorkbook {
   // A preview's match line for a changed cell (run/MatchLog.h); the last one is kept so a shared
   // string's later cells can show it too.
   void NoteCellMatch(TCellPos pos, const std::u32string& before, const std::u32string& after);
+  // While set, match lines go here instead (ReplaceTogether gives them in rule order at its end).
+  struct HeldMatch {
+    std::string part;
+    TCellPos pos;
+    std::u32string before, after;
+  };
+  std::vector<HeldMatch>* heldMatches_ = nullptr;
+  static void GiveMatch(const HeldMatch& match);
   std::string notePart_;
   std::u32string lastShownBefore_, lastShownAfter_;
   std::map<std::pair<std::uint32_t, unsigned>, SharedResult> sharedMemo_;

@@ -435,7 +435,8 @@ xltest::BookSpec EveryKindOfCell(bool dangling) {
                                     (dangling ? S("H1", 6) : "") + "</row><row r=\"2\">" +
                                     S("A2", 3) + S("B2", 4) + "<c r=\"C2\"><v>345</v></c></row>"});
   b.sheets.push_back({"Sheet2", "<row r=\"1\">" + S("A1", 0) + S("B1", 3) +
-                                    "<c r=\"C1\"><v>12</v></c>" + S("D1", 4) + "</row>"});
+                                    "<c r=\"C1\"><v>12</v></c>" + S("D1", 4) + S("E1", 0) +
+                                    "</row>"});
   return b;
 }
 
@@ -495,6 +496,28 @@ INSTANTIATE_TEST_SUITE_P(
                   RuleSpec{.what = "q", .replacement = "R", .matchCase = true},
                   RuleSpec{.what = "Q", .replacement = "名称", .wholeCell = true},
                   RuleSpec{.what = "名称", .replacement = "abc"}}},
+        // Rules none of which finds what another puts in go through each cell in one walk:
+        // shared strings of several sheets, a rich string, an inline string, a formula, a
+        // number and a boolean, each changed by several of them.
+        ListCase{"independent_rules_in_one_walk",
+                 {RuleSpec{}, RuleSpec{.what = "ab", .replacement = "Ｚ"},
+                  RuleSpec{.what = "12", .replacement = "十二"},
+                  RuleSpec{.what = "true", .replacement = "真"},
+                  RuleSpec{.what = "x", .replacement = "叉"},
+                  RuleSpec{.what = "ABC", .replacement = "丙"},
+                  RuleSpec{.what = "称", .replacement = "稱"}}},
+        // The same on one sheet: the strings Sheet1 also shows are copied, not rewritten.
+        ListCase{"independent_rules_on_one_of_the_sheets",
+                 {RuleSpec{.sheets = "Sheet2"},
+                  RuleSpec{.what = "名", .replacement = "号", .sheets = "Sheet2"},
+                  RuleSpec{.what = "abc", .replacement = "丙", .sheets = "Sheet2"},
+                  RuleSpec{.what = "12", .replacement = "十二", .sheets = "Sheet2"},
+                  RuleSpec{.what = "公司", .replacement = "总部"}}},
+        ListCase{"independent_rules_matching_case_and_whole_cells",
+                 {RuleSpec{.what = "abc", .replacement = "小", .matchCase = true},
+                  RuleSpec{.what = "名称", .replacement = "称谓", .wholeCell = true},
+                  RuleSpec{.what = "司A", .replacement = "司乙", .matchCase = true}, RuleSpec{},
+                  RuleSpec{.what = "12", .replacement = "Ⅻ", .wholeCell = true}}},
         // Enough strings are added for the index past the end to name one.
         ListCase{"strings_added_until_an_index_names_one",
                  {RuleSpec{.what = "名称", .replacement = "一", .sheets = "Sheet2"},
