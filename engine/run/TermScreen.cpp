@@ -236,8 +236,16 @@ void TTermScreen::Scan(QStringView text) {
 }
 
 void TTermScreen::Scan(std::u32string_view text) {
+  const TAutomaton& a = *automaton_;
   int state = 0;
-  for (char32_t c : text) Feed(c, state);
+  for (char32_t c : text) {
+    // As in the scan of a UTF-16 text: characters that begin no term are passed over here.
+    if (state == 0 && FoldsWithoutTable(c)) {
+      const char32_t folded = FoldWithoutTable(c);
+      if (!((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) continue;
+    }
+    Feed(c, state);
+  }
 }
 
 void TTermScreen::Clear() {
