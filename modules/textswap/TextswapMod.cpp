@@ -14,6 +14,7 @@
 #include "BatchReport.h"
 #include "BatchSupport.h"
 #include "HandleImpl.h"
+#include "ListWalk.h"
 #include "ProcessList.h"
 #include "QuitOnSignal.h"
 #include "RuleStore.h"
@@ -64,10 +65,28 @@ batch::TKindRules SnapshotRules() {
   return out;
 }
 
-QString RowPath(const Json& row) {
-  const auto name = row.find("文件名");
-  return name != row.end() && name->is_string() ? QString::fromStdString(name->get<std::string>())
-                                                : QString();
+// The three kinds' handles, when each that is there can run now (else nullptr).
+std::shared_ptr<TExecContext> ReadyContext() {
+  auto ctx = std::make_shared<TExecContext>();
+  ctx->word = keystone::TryGet<common::IWordHandle>();
+  if (ctx->word && !ctx->word->CanExecute()) return nullptr;
+  ctx->excel = keystone::TryGet<common::IExcelHandle>();
+  if (ctx->excel && !ctx->excel->CanExecute()) return nullptr;
+  ctx->ppt = keystone::TryGet<common::IPPTHandle>();
+  if (ctx->ppt && !ctx->ppt->CanExecute()) return nullptr;
+  return ctx;
+}
+
+// Clears every row's result (a row with a file shows an empty status) and gives the rows' files:
+// the files of the batch are the rows as they are now.
+QStringList StartRows(common::IProcessingList& list) {
+  QStringList rowPaths;
+  list.ForEachRow([&rowPaths](std::uint8_t, const Json& row, Json& result) {
+    result = Json::object();
+    if (!row.is_null()) result["状态"] = "";
+    rowPaths << (row.is_null() ? QString() : RowPathOf(row));
+  });
+  return rowPaths;
 }
 
 void LogLine(const QString& fmt, const QVariantList& args, int level = run::kLineLevel) {
@@ -167,19 +186,14 @@ void TTextswapMod::OnPreviewClick() {
 void TTextswapMod::WalkList(bool preview) {
   // Events run while a batch works: one batch at a time.
   if (running_) return;
-  auto ctx = std::make_shared<TExecContext>();
   auto list = keystone::TryGet<common::IProcessingList>();
   if (!list) return;
   if (list->FileCount() == 0) {
     ShowMessage(QStringLiteral("请增加文件到列表中！"));
     return;
   }
-  ctx->word = keystone::TryGet<common::IWordHandle>();
-  if (ctx->word && !ctx->word->CanExecute()) return;
-  ctx->excel = keystone::TryGet<common::IExcelHandle>();
-  if (ctx->excel && !ctx->excel->CanExecute()) return;
-  ctx->ppt = keystone::TryGet<common::IPPTHandle>();
-  if (ctx->ppt && !ctx->ppt->CanExecute()) return;
+  const std::shared_ptr<TExecContext> ctx = ReadyContext();
+  if (!ctx) return;
 
   running_ = true;
   stopRequested_ = false;
@@ -187,15 +201,8 @@ void TTextswapMod::WalkList(bool preview) {
     bool& flag;
     ~Done() { flag = false; }
   } done{running_};
-  lastRows_ = 0;
 
-  // The files of the batch are the rows as they are now.
-  QStringList rowPaths;
-  list->ForEachRow([&rowPaths](std::uint8_t, const Json& row, Json& result) {
-    result = Json::object();
-    if (!row.is_null()) result["状态"] = "";
-    rowPaths << (row.is_null() ? QString() : RowPath(row));
-  });
+  const QStringList rowPaths = StartRows(*list);
 
   // A preview writes nothing, so where it would write does not matter.
   if (auto outopts = preview ? nullptr : keystone::TryGet<common::IOutopts>()) {
@@ -218,10 +225,7 @@ void TTextswapMod::WalkList(bool preview) {
 
   // A file's outcome: its row's status (when the row is still there), its log lines and its
   // record in the report.
-  int rowCounter = 0;  // the last row handled
-  const auto report = [&](int item, const run::TOutcome& outcome, Json* result) {
-    const QString& path = plan.items[static_cast<size_t>(item)].path;
-    lastRows_ = rowCounter = std::max(rowCounter, plan.rowOfItem[static_cast<size_t>(item)] + 1);
+  const auto report = [](const QString& path, const run::TOutcome& outcome, Json* result) {
     if (result) {
       *result = outcome.result;
       AddFileSize(path, *result);  // the file may have been overwritten
@@ -229,63 +233,31 @@ void TTextswapMod::WalkList(bool preview) {
     LogOutcome(path, outcome);
     AddToBatchReport(path, outcome);
   };
+  const auto missing = [](const QString& path) {
+    LogLine(QStringLiteral("[失败] 文件未找到: %s"), {path});
+    run::TOutcome outcome;
+    outcome.status = run::TStatus::NotFound;
+    AddToBatchReport(path, outcome);
+  };
   const int rowsAtStart = list->RowCount();
-  // Closing the window (the program is ending) stops the batch like a stop signal.
+  // Closing the window (the program is ending) stops the batch like a stop signal, and so do
+  // cleared rules.
   const QPointer<QWidget> window = MainWindow();
   const bool windowShown = window && window->isVisible();
   const auto windowClosed = [&] { return windowShown && (!window || !window->isVisible()); };
-  int row = -1;
-  int stoppedAt = 0;  // the row whose output folder could not be made
-  bool listChanged = false;
-  QString missingFolder;
-  list->ForEachRow([&](std::uint8_t, const Json& rowData, Json& result) {
-    result = Json::object();
-    ++row;
-    if (rowData.is_null() || stoppedAt > 0 || listChanged) return;
-    // Rows moved or went away while the batch ran: what it started finishes, nothing more.
-    if (row >= static_cast<int>(rowPaths.size()) || RowPath(rowData) != rowPaths[row]) {
-      listChanged = true;
-      work.Stop();
-      return;
-    }
-    // A stop signal or a closed window (the program is ending) or cleared rules: the files in
-    // hand finish and are shown, no further file starts.
-    const bool stopping =
-        stopRequested_ || batch::StopRequested() || work.Quitting() || windowClosed();
-    if (stopping) work.Stop();
-    const int item = plan.itemOfRow[static_cast<size_t>(row)];
-    if (item == TBatchPlan::kMissing) {
-      if (stopping) return;
-      lastRows_ = rowCounter = row + 1;
-      result["状态"] = "未找到";
-      LogLine(QStringLiteral("[失败] 文件未找到: %s"), {rowPaths[row]});
-      run::TOutcome missing;
-      missing.status = run::TStatus::NotFound;
-      AddToBatchReport(rowPaths[row], missing);
-      return;
-    }
-    if (item < 0) {
-      if (!stopping) lastRows_ = rowCounter = row + 1;
-      return;
-    }
-    const auto [index, outcome] = work.Next();
-    if (!outcome) return;  // the batch stopped before this file started
-    report(index, *outcome, &result);
-    if (outcome->Quit()) {
-      stoppedAt = rowCounter;
-      missingFolder = plan.items[static_cast<size_t>(index)].target->path;
-    }
-  });
-  // Files in hand whose rows went away still finish, and the log says so.
-  work.Stop();
-  while (work.HasNext())
-    if (const auto [index, outcome] = work.Next(); outcome) report(index, *outcome, nullptr);
+  const auto stopping = [&] {
+    return stopRequested_ || batch::StopRequested() || work.Quitting() || windowClosed();
+  };
+  TListWalk walk(rowPaths, plan, work, stopping, report, missing, lastRows_);
+  list->ForEachRow(
+      [&walk](std::uint8_t, const Json& rowData, Json& result) { walk.Row(rowData, result); });
+  walk.Finish();
 
   SaveRuleLists();  // a batch is a point the user's rules have proved worth keeping
   // No message box to answer: the window is closing.
   if (batch::StopRequested() || work.Quitting() || windowClosed()) return;
-  const QString message =
-      EndMessage(stoppedAt, missingFolder, listChanged, rowCounter, rowsAtStart, list->RowCount());
+  const QString message = EndMessage(walk.StoppedAt(), walk.MissingFolder(), walk.ListChanged(),
+                                     walk.RowsWalked(), rowsAtStart, list->RowCount());
   ShowMessage(preview && message == QStringLiteral("处理完成") ? QStringLiteral("预览完成")
                                                                : message);
 }
