@@ -39,7 +39,6 @@ struct TWorkbook::Together {
   // -1 until read.
   std::vector<int> stringMembers;
   std::vector<std::vector<std::size_t>> memberLists;  // the first one empty
-  std::vector<std::size_t> found;                     // scratch
   // Shared strings rewritten where they stand (or found unchanged) by the whole walk, and per
   // sheet the string each (string, format) got.
   std::unordered_map<std::uint32_t, Through> inPlace;
@@ -100,9 +99,7 @@ bool TWorkbook::TogetherCell(Together& run, SheetState& st, pugi::xml_node c, TC
   if (!cell) return false;
   run.screen.Clear();
   run.screen.Scan(cell->shown);
-  std::vector<std::size_t> members;
-  for (std::size_t k = 0; k < run.specs.size(); ++k)
-    if (run.screen.Found(k)) members.push_back(k);
+  const std::vector<std::size_t> members = run.screen.FoundTerms();
   if (members.empty()) return false;
   using Kind = CellText::Kind;
   if (cell->kind == Kind::Shared || cell->kind == Kind::Inline || cell->kind == Kind::Str)
@@ -126,14 +123,12 @@ bool TWorkbook::TogetherString(Together& run, SheetState& st, pugi::xml_node c, 
   if (run.stringMembers[index] < 0) {
     run.screen.Clear();
     run.screen.Scan(SstText(index));
-    run.found.clear();
-    for (std::size_t k = 0; k < run.specs.size(); ++k)
-      if (run.screen.Found(k)) run.found.push_back(k);
-    if (run.found.empty()) {
+    const std::vector<std::size_t>& found = run.screen.FoundTerms();
+    if (found.empty()) {
       run.stringMembers[index] = 0;
     } else {
       run.stringMembers[index] = static_cast<int>(run.memberLists.size());
-      run.memberLists.push_back(run.found);
+      run.memberLists.push_back(found);
     }
   }
   const std::vector<std::size_t>& members =

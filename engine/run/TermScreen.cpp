@@ -209,9 +209,14 @@ void TTermScreen::Report(int node) {
   for (; n > 0 && !reported_[static_cast<std::size_t>(n)];
        n = nodes[static_cast<std::size_t>(n)].dict) {
     reported_[static_cast<std::size_t>(n)] = 1;
+    reportedNodes_.push_back(n);
     for (int t = nodes[static_cast<std::size_t>(n)].term; t >= 0;
-         t = automaton_->sameText[static_cast<std::size_t>(t)])
+         t = automaton_->sameText[static_cast<std::size_t>(t)]) {
+      if (found_[static_cast<std::size_t>(t)]) continue;
       found_[static_cast<std::size_t>(t)] = 1;
+      foundTerms_.push_back(static_cast<std::size_t>(t));
+      foundSorted_ = false;
+    }
   }
 }
 
@@ -249,8 +254,17 @@ void TTermScreen::Scan(std::u32string_view text) {
 }
 
 void TTermScreen::Clear() {
-  std::fill(found_.begin(), found_.end(), 0);
-  std::fill(reported_.begin(), reported_.end(), 0);
+  for (std::size_t t : foundTerms_) found_[t] = 0;
+  for (int n : reportedNodes_) reported_[static_cast<std::size_t>(n)] = 0;
+  foundTerms_.clear();
+  reportedNodes_.clear();
+  foundSorted_ = true;
+}
+
+const std::vector<std::size_t>& TTermScreen::FoundTerms() {
+  if (!foundSorted_) std::sort(foundTerms_.begin(), foundTerms_.end());
+  foundSorted_ = true;
+  return foundTerms_;
 }
 
 bool TTermScreen::AnyTermWithin(std::u32string_view allowed) const {

@@ -24,10 +24,14 @@ class TTermScreen {
   void Scan(QStringView text);
   void Scan(std::u32string_view text);
   bool Found(std::size_t term) const { return found_[term] != 0; }
+  // The terms found since the last Clear, in ascending order: what a text holds, without asking
+  // every term of a long list.
+  const std::vector<std::size_t>& FoundTerms();
   std::size_t Size() const { return found_.size(); }
   // A term as the screen compares it (case-folded, see run/CaseFold.h).
   const std::u32string& FoldedTerm(std::size_t term) const;
-  // Forgets what was found.
+  // Forgets what was found (only what was found is reset: a text of a long list costs its own
+  // finds, not the length of the list).
   void Clear();
   // True when some term is made only of characters of `allowed` (folded).
   bool AnyTermWithin(std::u32string_view allowed) const;
@@ -42,6 +46,9 @@ class TTermScreen {
   std::shared_ptr<const TAutomaton> automaton_;
   std::vector<unsigned char> found_;
   std::vector<unsigned char> reported_;  // per node: its terms and its dict chain are found
+  std::vector<std::size_t> foundTerms_;  // the terms set in found_
+  std::vector<int> reportedNodes_;       // the nodes set in reported_
+  bool foundSorted_ = true;
 };
 
 }  // namespace run

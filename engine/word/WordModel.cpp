@@ -309,8 +309,7 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
       screen.Clear();
       screen.Scan(seg.text);
       chosen.clear();
-      for (std::size_t r = 0; r < rules.size(); ++r) {
-        if (!screen.Found(r)) continue;
+      for (const std::size_t r : screen.FoundTerms()) {
         candidates.clear();
         if (!FindInSegment(seg, jobs[r], static_cast<int>(r), candidates, error, true)) {
           stopped = true;

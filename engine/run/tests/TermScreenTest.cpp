@@ -88,14 +88,21 @@ TEST(TermScreen, AgreesWithASearchPerTermOnManyRandomLists) {
     for (int i = 0; i < 12; ++i) terms.push_back(word(5));
     const std::vector<QString> texts{word(12), word(12)};
     run::TTermScreen screen(terms);
-    for (const QString& text : texts) screen.Scan(text);
-    for (std::size_t i = 0; i < terms.size(); ++i) {
-      bool expected = false;
-      for (const QString& text : texts)
-        expected = expected || text.contains(terms[i], Qt::CaseInsensitive);
-      ASSERT_EQ(screen.Found(i), expected)
-          << terms[i].toStdString() << " in " << texts[0].toStdString() << " / "
-          << texts[1].toStdString();
+    // Both texts, then (after a Clear, which resets only what was found) the second alone.
+    for (const std::vector<QString>& scanned : {texts, std::vector<QString>{texts[1]}}) {
+      screen.Clear();
+      for (const QString& text : scanned) screen.Scan(text);
+      std::vector<std::size_t> expectedTerms;
+      for (std::size_t i = 0; i < terms.size(); ++i) {
+        bool expected = false;
+        for (const QString& text : scanned)
+          expected = expected || text.contains(terms[i], Qt::CaseInsensitive);
+        ASSERT_EQ(screen.Found(i), expected)
+            << terms[i].toStdString() << " in " << texts[0].toStdString() << " / "
+            << texts[1].toStdString() << " (" << scanned.size() << " texts)";
+        if (expected) expectedTerms.push_back(i);
+      }
+      ASSERT_EQ(screen.FoundTerms(), expectedTerms);
     }
   }
 }
