@@ -3,6 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace word {
 namespace {
 
@@ -34,6 +37,16 @@ pcre2_match_context_16* ThreadMatchContext() {
   return state.context;
 }
 
+// Match data for at least `pairs` offset pairs, made once per thread (and again only for a
+// pattern with more groups) instead of for every search.
+pcre2_match_data_16* ThreadMatchData(std::uint32_t pairs) {
+  thread_local std::unique_ptr<pcre2_match_data_16, decltype(&pcre2_match_data_free_16)> data(
+      nullptr, &pcre2_match_data_free_16);
+  if (!data || pcre2_get_ovector_count_16(data.get()) < pairs)
+    data.reset(pcre2_match_data_create_16(std::max<std::uint32_t>(pairs, 16), nullptr));
+  return data.get();
+}
+
 }  // namespace
 
 QString TFoundMatch::Captured(int group) const {
@@ -59,7 +72,11 @@ TMatcher::TMatcher(const QString& pattern, bool caseless, bool counted) : counte
   PCRE2_SIZE errorOffset = 0;
   code_ = pcre2_compile_16(Units(pattern), static_cast<PCRE2_SIZE>(pattern.size()), options,
                            &errorCode, &errorOffset, nullptr);
-  if (code_) pcre2_jit_compile_16(code_, PCRE2_JIT_COMPLETE);  // interpreted when JIT is absent
+  if (!code_) return;
+  pcre2_jit_compile_16(code_, PCRE2_JIT_COMPLETE);  // interpreted when JIT is absent
+  std::uint32_t groups = 0;
+  pcre2_pattern_info_16(code_, PCRE2_INFO_CAPTURECOUNT, &groups);
+  pairs_ = groups + 1;
 }
 
 TMatcher::~TMatcher() {
@@ -69,13 +86,12 @@ TMatcher::~TMatcher() {
 TMatcher::TResult TMatcher::Search(const QString& text, qsizetype from, TStepBudget& budget,
                                    TFoundMatch& match) const {
   if (!code_ || from > text.size()) return TResult::NotFound;
-  std::unique_ptr<pcre2_match_data_16, decltype(&pcre2_match_data_free_16)> data(
-      pcre2_match_data_create_from_pattern_16(code_, nullptr), &pcre2_match_data_free_16);
+  pcre2_match_data_16* data = ThreadMatchData(pairs_);
   pcre2_match_context_16* context = ThreadMatchContext();
   pcre2_set_callout_16(context, counted_ ? &ChargeStep : nullptr, &budget);
   const int rc =
       pcre2_match_16(code_, Units(text), static_cast<PCRE2_SIZE>(text.size()),
-                     static_cast<PCRE2_SIZE>(from), PCRE2_NO_UTF_CHECK, data.get(), context);
+                     static_cast<PCRE2_SIZE>(from), PCRE2_NO_UTF_CHECK, data, context);
   if (rc == PCRE2_ERROR_NOMATCH) return TResult::NotFound;
   if (rc < 0) {
     // The budget ran out (the callout's error), or PCRE2's own limits did: either way the search
@@ -83,10 +99,9 @@ TMatcher::TResult TMatcher::Search(const QString& text, qsizetype from, TStepBud
     budget.Exhaust();
     return TResult::OutOfSteps;
   }
-  const std::uint32_t pairs = pcre2_get_ovector_count_16(data.get());
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(data.get());
-  std::vector<qsizetype> offsets(pairs * 2);
-  for (std::uint32_t i = 0; i < pairs * 2; ++i)
+  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(data);
+  std::vector<qsizetype> offsets(pairs_ * 2);
+  for (std::uint32_t i = 0; i < pairs_ * 2; ++i)
     offsets[i] = ovector[i] == PCRE2_UNSET ? -1 : static_cast<qsizetype>(ovector[i]);
   match = TFoundMatch(text, std::move(offsets));
   return TResult::Found;

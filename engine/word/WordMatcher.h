@@ -76,6 +76,7 @@ class TMatcher {
 
  private:
   pcre2_real_code_16* code_ = nullptr;
+  std::uint32_t pairs_ = 0;  // the whole match and each group
   bool counted_;
 };
 
