@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -161,7 +162,7 @@ class TWorkbook {
   bool TogetherString(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
                       std::uint32_t index);
   bool ThroughRules(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
-                    const std::vector<std::size_t>& members, Through* through);
+                    std::span<const std::size_t> members, Through* through);
   void CountThrough(Together& run, const Through& through, TCellPos pos);
 
   // Cells.

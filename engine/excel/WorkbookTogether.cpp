@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "excel/ExcelFind.h"
@@ -27,7 +28,7 @@ struct TWorkbook::Through {
 
 struct TWorkbook::Together {
   Together(const std::vector<TReplaceSpec>& s, std::vector<char>& c, run::TTermScreen& t)
-      : specs(s), changed(c), screen(t), held(s.size()), memberLists(1) {}
+      : specs(s), changed(c), screen(t), held(s.size()), members(1, 0) {}
   const std::vector<TReplaceSpec>& specs;
   std::vector<char>& changed;
   run::TTermScreen& screen;
@@ -35,10 +36,12 @@ struct TWorkbook::Together {
   const TFindPattern everything{U"*", false, false};
   bool numbers = false;                      // some rule may find something in a number
   std::vector<std::vector<HeldMatch>> held;  // per rule: its match lines, given at the end
-  // Per shared string: the rules whose find text its text holds (an index into memberLists),
-  // -1 until read.
-  std::vector<int> stringMembers;
-  std::vector<std::vector<std::size_t>> memberLists;  // the first one empty
+  // Per shared string: where its list in `members` starts (the list's length, then the rules
+  // whose find text the string's text holds), kUnread until the string is read. One list per
+  // string, all in one vector: a large table costs a few bytes a string.
+  static constexpr std::uint32_t kUnread = ~std::uint32_t{0};
+  std::vector<std::uint32_t> stringMembers;
+  std::vector<std::size_t> members;  // the first list is the empty one
   // Shared strings rewritten where they stand (or found unchanged) by the whole walk, and per
   // sheet the string each (string, format) got.
   std::unordered_map<std::uint32_t, Through> inPlace;
@@ -119,20 +122,21 @@ bool TWorkbook::TogetherCell(Together& run, SheetState& st, pugi::xml_node c, TC
 
 bool TWorkbook::TogetherString(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
                                std::uint32_t index) {
-  if (index >= run.stringMembers.size()) run.stringMembers.resize(items_.size(), -1);
-  if (run.stringMembers[index] < 0) {
+  if (index >= run.stringMembers.size()) run.stringMembers.resize(items_.size(), Together::kUnread);
+  std::uint32_t& at = run.stringMembers[index];
+  if (at == Together::kUnread) {
     run.screen.Clear();
     run.screen.Scan(SstText(index));
     const std::vector<std::size_t>& found = run.screen.FoundTerms();
     if (found.empty()) {
-      run.stringMembers[index] = 0;
+      at = 0;
     } else {
-      run.stringMembers[index] = static_cast<int>(run.memberLists.size());
-      run.memberLists.push_back(found);
+      at = static_cast<std::uint32_t>(run.members.size());
+      run.members.push_back(found.size());
+      run.members.insert(run.members.end(), found.begin(), found.end());
     }
   }
-  const std::vector<std::size_t>& members =
-      run.memberLists[static_cast<std::size_t>(run.stringMembers[index])];
+  const std::span<const std::size_t> members(run.members.data() + at + 1, run.members[at]);
   if (members.empty()) return false;
   // As ReplaceCell: a string the walk rewrote in place already holds this cell's result.
   if (auto it = run.inPlace.find(index); it != run.inPlace.end()) {
@@ -182,7 +186,7 @@ bool TWorkbook::TogetherString(Together& run, SheetState& st, pugi::xml_node c, 
 }
 
 bool TWorkbook::ThroughRules(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
-                             const std::vector<std::size_t>& members, Through* through) {
+                             std::span<const std::size_t> members, Through* through) {
   std::optional<CellText> read = ReadCellText(st, c, pos, run.everything);
   if (!read) return false;
   CellText cell = std::move(*read), before;
