@@ -62,6 +62,16 @@ void TWorkbook::ReplaceTogether(const std::vector<std::size_t>& sheets,
     run.numbers = run.numbers || run.patterns.back()->LiteralsWithin(kNumberChars);
   }
   BeginRule(sheets);
+  // However the walk ends (an exception is reported by the caller), the workbook is left as a
+  // rule's walk leaves it.
+  struct TEnd {
+    TWorkbook& wb;
+    ~TEnd() {
+      wb.heldMatches_ = nullptr;
+      wb.rewriteInPlace_ = false;
+      wb.EndRule();
+    }
+  } end{*this};
   for (std::size_t sheet : sheets) {
     if (sheet >= sheets_.size()) continue;
     pugi::xml_document* doc = package_->Xml(sheets_[sheet].part);
@@ -86,7 +96,6 @@ void TWorkbook::ReplaceTogether(const std::vector<std::size_t>& sheets,
       sstChanged_ = false;
     }
   }
-  EndRule();
   // The match lines in the order the rules one after another give them.
   for (const std::vector<HeldMatch>& lines : run.held)
     for (const HeldMatch& line : lines) GiveMatch(line);
