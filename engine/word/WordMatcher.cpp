@@ -89,9 +89,8 @@ TMatcher::TResult TMatcher::Search(const QString& text, qsizetype from, TStepBud
   pcre2_match_data_16* data = ThreadMatchData(pairs_);
   pcre2_match_context_16* context = ThreadMatchContext();
   pcre2_set_callout_16(context, counted_ ? &ChargeStep : nullptr, &budget);
-  const int rc =
-      pcre2_match_16(code_, Units(text), static_cast<PCRE2_SIZE>(text.size()),
-                     static_cast<PCRE2_SIZE>(from), PCRE2_NO_UTF_CHECK, data, context);
+  const int rc = pcre2_match_16(code_, Units(text), static_cast<PCRE2_SIZE>(text.size()),
+                                static_cast<PCRE2_SIZE>(from), PCRE2_NO_UTF_CHECK, data, context);
   if (rc == PCRE2_ERROR_NOMATCH) return TResult::NotFound;
   if (rc < 0) {
     // The budget ran out (the callout's error), or PCRE2's own limits did: either way the search
