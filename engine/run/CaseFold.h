@@ -2,6 +2,7 @@
 // Full Unicode case folding of single characters ("ß" -> "ss", "ﬁ" -> "fi"), the comparison every
 // search that ignores case can be checked against: two texts some engine takes as equal up to
 // case are equal once folded this way.
+#include <QStringView>
 #include <string>
 
 namespace run {
@@ -14,6 +15,12 @@ inline constexpr int kMaxFold = 3;
 // Chinese text; the scanning loops test it before calling FoldChar.
 inline bool FoldsWithoutTable(char32_t c) {
   return c < 0x80 || (c >= 0x3000 && c < 0xA000);
+}
+// Whether every character of a text folds without a table.
+inline bool FoldsWithoutTable(QStringView text) {
+  for (const QChar c : text)
+    if (!FoldsWithoutTable(c.unicode())) return false;
+  return true;
 }
 // The folded form of a character for which FoldsWithoutTable holds: ASCII capitals to small
 // letters, any other character as it is.

@@ -240,6 +240,27 @@ void TTermScreen::Scan(QStringView text) {
   }
 }
 
+void TTermScreen::ScanHits(QStringView text, std::vector<THit>& hits) {
+  const TAutomaton& a = *automaton_;
+  const qsizetype n = text.size();
+  int state = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char32_t folded = FoldWithoutTable(text[i].unicode());
+    if (state == 0 && !((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) continue;
+    Step(folded, state);
+    if (state == 0) continue;
+    // Every term that ends here: the state's own, then those down its dict chain.
+    const auto& nodes = a.nodes;
+    for (int node = nodes[static_cast<std::size_t>(state)].term >= 0
+                        ? state
+                        : nodes[static_cast<std::size_t>(state)].dict;
+         node > 0; node = nodes[static_cast<std::size_t>(node)].dict)
+      for (int t = nodes[static_cast<std::size_t>(node)].term; t >= 0;
+           t = a.sameText[static_cast<std::size_t>(t)])
+        hits.push_back({static_cast<std::size_t>(t), i + 1});
+  }
+}
+
 void TTermScreen::Scan(std::u32string_view text) {
   const TAutomaton& a = *automaton_;
   int state = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "run/CaseFold.h"
 #include "run/MatchLog.h"
 #include "word/WordNodeTexts.h"
 #include "word/WordXml.h"
@@ -332,6 +333,27 @@ class TApplier {
 
 }  // namespace
 
+namespace {
+
+// Adds a match of `job`'s pattern to `found` when it is an occurrence to replace: not empty, not
+// across the story's end, in the format looked for.
+bool TakeMatch(const TSegment& seg, const TReplaceJob& job, int rule, const TFoundMatch& m,
+               std::vector<TOccurrence>& found) {
+  const int s = static_cast<int>(m.Start()), e = static_cast<int>(m.End());
+  if (e == s || QStringView(seg.text).sliced(s, e - s).contains(kStoryEnd) ||
+      (job.findFormat && !OccurrenceHasFormat(seg, s, e, *job.findFormat, *job.styles)))
+    return false;
+  QString repl =
+      ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase());
+  // A segment may be a whole story with an occurrence in every paragraph: equal replacements
+  // in a row share one text.
+  if (!found.empty() && found.back().repl == repl) repl = found.back().repl;
+  found.push_back({s, e, std::move(repl), rule});
+  return true;
+}
+
+}  // namespace
+
 bool FindInSegment(const TSegment& seg, const TReplaceJob& job, int rule,
                    std::vector<TOccurrence>& found, QString* error, bool everyStart) {
   const int len = static_cast<int>(seg.text.size());
@@ -345,21 +367,28 @@ bool FindInSegment(const TSegment& seg, const TReplaceJob& job, int rule,
       return false;
     }
     if (result == TMatcher::TResult::NotFound) break;
-    int s = static_cast<int>(m.Start()), e = static_cast<int>(m.End());
-    if (e == s || QStringView(seg.text).sliced(s, e - s).contains(kStoryEnd) ||
-        (job.findFormat && !OccurrenceHasFormat(seg, s, e, *job.findFormat, *job.styles))) {
-      pos = s + 1;
-      continue;
-    }
-    QString repl =
-        ExpandReplacement(job.newText, m, job.pattern->Wildcards(), job.pattern->MatchCase());
-    // A segment may be a whole story with an occurrence in every paragraph: equal replacements
-    // in a row share one text.
-    if (!found.empty() && found.back().repl == repl) repl = found.back().repl;
-    found.push_back({s, e, std::move(repl), rule});
-    pos = everyStart ? s + 1 : e;
+    const bool taken = TakeMatch(seg, job, rule, m, found);
+    pos = taken && !everyStart ? static_cast<int>(m.End()) : static_cast<int>(m.Start()) + 1;
   }
   return true;
+}
+
+bool FoundByScreen(const TReplaceJob& job) {
+  const TFindPattern& p = *job.pattern;
+  return !p.Wildcards() && !p.FindText().isEmpty() && !p.FindText().contains(u'^') &&
+         run::FoldsWithoutTable(QStringView(p.FindText()));
+}
+
+void OccurrencesAt(const TSegment& seg, const TReplaceJob& job, int rule,
+                   const std::vector<qsizetype>& ends, std::vector<TOccurrence>& found) {
+  const QString& find = job.pattern->FindText();
+  const qsizetype length = find.size();
+  for (const qsizetype end : ends) {
+    const qsizetype start = end - length;
+    // The screen ignores case; a search that matches it compares the characters as they are.
+    if (job.pattern->MatchCase() && QStringView(seg.text).sliced(start, length) != find) continue;
+    TakeMatch(seg, job, rule, TFoundMatch(seg.text, {start, end}), found);
+  }
 }
 
 int ApplyInSegment(TSegment& seg, const TReplaceJob& job, const std::vector<TOccurrence>& matches,

@@ -41,6 +41,16 @@ struct TOccurrence {
 bool FindInSegment(const TSegment& segment, const TReplaceJob& job, int rule,
                    std::vector<TOccurrence>& found, QString* error, bool everyStart = false);
 
+// Whether the term screen's hits are `job`'s occurrences (OccurrencesAt) in a text whose every
+// character folds without a table (run/CaseFold.h): a find text of such characters only, without
+// wildcards or codes. In such a text the search ignoring case is ASCII's (the characters besides
+// the ASCII letters that match one, such as the Kelvin sign, are not there).
+bool FoundByScreen(const TReplaceJob& job);
+// What FindInSegment with `everyStart` appends, from where the screen found the find text end
+// (run::TTermScreen::ScanHits, in ascending order), without a search of its own.
+void OccurrencesAt(const TSegment& segment, const TReplaceJob& job, int rule,
+                   const std::vector<qsizetype>& ends, std::vector<TOccurrence>& found);
+
 // Replaces `occurrences` (in text order, none overlapping) in `segment`; the number replaced,
 // which are the last ones: the edits run from the last occurrence, and on an error (an object
 // that cannot be inserted) they stop and set `error`. `job` gives the formats and objects.

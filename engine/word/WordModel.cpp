@@ -297,8 +297,12 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
     jobs[r].budget = &budget;
   }
   run::TTermScreen screen(finds);
+  std::vector<char> byScreen(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) byScreen[r] = FoundByScreen(jobs[r]);
   int total = 0;
   std::vector<TOccurrence> candidates, chosen;
+  std::vector<run::TTermScreen::THit> hits;
+  std::vector<qsizetype> ends;
   for (const TContainer& c : Containers(story, error)) {
     TReplaceJob job;  // what the edits need: no formats, no objects
     job.budget = &budget;
@@ -307,11 +311,28 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
     bool stopped = false, reshaped = false;
     ForEachSegment(c.node, [&](TSegment& seg) {
       screen.Clear();
-      screen.Scan(seg.text);
+      // In a text of ASCII and Chinese the screen tells where each term is, and a rule whose
+      // find text is of the same needs no search of its own.
+      hits.clear();
+      const bool located = run::FoldsWithoutTable(QStringView(seg.text));
+      if (located) {
+        screen.ScanHits(seg.text, hits);
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const auto& a, const auto& b) { return a.term < b.term; });
+      } else {
+        screen.Scan(seg.text);
+      }
       chosen.clear();
+      auto hit = hits.begin();
       for (const std::size_t r : screen.FoundTerms()) {
         candidates.clear();
-        if (!FindInSegment(seg, jobs[r], static_cast<int>(r), candidates, error, true)) {
+        if (located && byScreen[r]) {
+          ends.clear();
+          for (hit = std::find_if(hit, hits.end(), [r](const auto& h) { return h.term >= r; });
+               hit != hits.end() && hit->term == r; ++hit)
+            ends.push_back(hit->end);
+          OccurrencesAt(seg, jobs[r], static_cast<int>(r), ends, candidates);
+        } else if (!FindInSegment(seg, jobs[r], static_cast<int>(r), candidates, error, true)) {
           stopped = true;
           return false;
         }

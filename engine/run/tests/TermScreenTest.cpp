@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -104,6 +105,19 @@ TEST(TermScreen, AgreesWithASearchPerTermOnManyRandomLists) {
       }
       ASSERT_EQ(screen.FoundTerms(), expectedTerms);
     }
+    // Where each term ends in the first text: every occurrence, also overlapping ones.
+    std::vector<run::TTermScreen::THit> hits;
+    screen.Clear();
+    screen.ScanHits(texts[0], hits);
+    std::vector<std::pair<std::size_t, qsizetype>> got, expected;
+    for (const auto& hit : hits) got.emplace_back(hit.term, hit.end);
+    for (std::size_t i = 0; i < terms.size(); ++i)
+      for (qsizetype at = texts[0].indexOf(terms[i], 0, Qt::CaseInsensitive); at >= 0;
+           at = texts[0].indexOf(terms[i], at + 1, Qt::CaseInsensitive))
+        expected.emplace_back(i, at + terms[i].size());
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(got, expected) << texts[0].toStdString();
   }
 }
 

@@ -123,28 +123,35 @@ TEST_F(Together, RulesWhoseFindTextsCompeteTakeWhatTheRulesBeforeThemLeft) {
 
 TEST_F(Together, ManyRandomListsGiveWhatTheRulesGiveOneAfterAnother) {
   // Few letters, so that find texts compete, nest and repeat, and runs of differently formatted
-  // text that occurrences cross; replacements of other letters, so that runs are long.
+  // text that occurrences cross; replacements of other letters, so that runs are long. Some
+  // paragraphs hold a Kelvin sign, which a search ignoring case takes for a "k" (the one-pass
+  // way then searches as a rule does, instead of taking the term screen's positions), and some
+  // find texts a "ß" (which the screen takes for "ss", and the search does not).
   std::mt19937 random(11);
-  auto word = [&](const char* letters, int most) {
+  auto word = [&](const std::vector<const char*>& letters, int most) {
     std::string w;
     const int n = 1 + static_cast<int>(random() % static_cast<unsigned>(most));
-    for (int k = 0; k < n; ++k) w += letters[random() % std::strlen(letters)];
+    for (int k = 0; k < n; ++k) w += letters[random() % letters.size()];
     return w;
   };
+  const std::vector<const char*> plain = {"a", "b", "k", "s", "A", "B", "K", " "};
+  std::vector<const char*> withSign = plain;
+  withSign.push_back("\u212A");
   for (int round = 0; round < 100; ++round) {
     TDocSpec spec;
     for (int p = 0; p < 3; ++p) {
       std::string para = "<w:p>";
       for (int r = 0; r < 4; ++r)
         para += std::string("<w:r>") + (r % 2 ? "<w:rPr><w:b/></w:rPr>" : "") +
-                "<w:t xml:space=\"preserve\">" + word("abAB ", 8) + "</w:t></w:r>";
+                "<w:t xml:space=\"preserve\">" + word(p == 2 ? withSign : plain, 8) +
+                "</w:t></w:r>";
       spec.body += para + "</w:p>";
     }
     ASSERT_TRUE(MakeDocx(dir_.filePath("source.docx"), spec));
     std::vector<std::pair<QString, QString>> pairs;
     for (int k = 0; k < 6; ++k)
-      pairs.emplace_back(QString::fromStdString(word("abB", 3)),
-                         QString::fromStdString(word("xyz", 3)));
+      pairs.emplace_back(QString::fromStdString(word({"a", "b", "B", "k", "\u00DF"}, 3)),
+                         QString::fromStdString(word({"x", "y", "z"}, 3)));
     run::TRules rules = Terms(pairs);
     rules[random() % rules.size()].matchCase = true;
     std::vector<run::TRules> oneByOne;
