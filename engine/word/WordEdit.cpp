@@ -331,10 +331,6 @@ class TApplier {
   std::size_t cursor_ = ~std::size_t{0};  // the piece of the occurrence applied last
 };
 
-}  // namespace
-
-namespace {
-
 // Adds a match of `job`'s pattern to `found` when it is an occurrence to replace: not empty, not
 // across the story's end, in the format looked for.
 bool TakeMatch(const TSegment& seg, const TReplaceJob& job, int rule, const TFoundMatch& m,
