@@ -240,12 +240,14 @@ void TTermScreen::Scan(QStringView text) {
   }
 }
 
-void TTermScreen::ScanHits(QStringView text, std::vector<THit>& hits) {
+bool TTermScreen::ScanHits(QStringView text, std::vector<THit>& hits) {
   const TAutomaton& a = *automaton_;
   const qsizetype n = text.size();
   int state = 0;
   for (qsizetype i = 0; i < n; ++i) {
-    const char32_t folded = FoldWithoutTable(text[i].unicode());
+    const char16_t c = text[i].unicode();
+    if (!FoldsWithoutTable(c)) return false;
+    const char32_t folded = FoldWithoutTable(c);
     if (state == 0 && !((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) continue;
     Step(folded, state);
     if (state == 0) continue;
@@ -259,6 +261,7 @@ void TTermScreen::ScanHits(QStringView text, std::vector<THit>& hits) {
            t = a.sameText[static_cast<std::size_t>(t)])
         hits.push_back({static_cast<std::size_t>(t), i + 1});
   }
+  return true;
 }
 
 void TTermScreen::Scan(std::u32string_view text) {

@@ -29,10 +29,11 @@ class TTermScreen {
     std::size_t term;
     qsizetype end;
   };
-  // Scan, for a text whose every character folds without a table (run/CaseFold.h: ASCII and the
-  // CJK blocks, a character for a character, so a position in the folded text is one in the
-  // text): also appends every occurrence of every term to `hits`, in the order of their ends.
-  void ScanHits(QStringView text, std::vector<THit>& hits);
+  // Scan that also appends every occurrence of every term to `hits`, in the order of their ends,
+  // for a text whose every character folds without a table (run/CaseFold.h: ASCII and the CJK
+  // blocks, a character for a character, so a position in the folded text is one in the text).
+  // False, having scanned part of the text, when it holds another character: then Clear and Scan.
+  bool ScanHits(QStringView text, std::vector<THit>& hits);
   bool Found(std::size_t term) const { return found_[term] != 0; }
   // The terms found since the last Clear, in ascending order: what a text holds, without asking
   // every term of a long list.

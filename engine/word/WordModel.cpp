@@ -314,12 +314,13 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
       // In a text of ASCII and Chinese the screen tells where each term is, and a rule whose
       // find text is of the same needs no search of its own.
       hits.clear();
-      const bool located = run::FoldsWithoutTable(QStringView(seg.text));
+      const bool located = screen.ScanHits(seg.text, hits);
       if (located) {
-        screen.ScanHits(seg.text, hits);
         std::stable_sort(hits.begin(), hits.end(),
                          [](const auto& a, const auto& b) { return a.term < b.term; });
       } else {
+        screen.Clear();
+        hits.clear();
         screen.Scan(seg.text);
       }
       chosen.clear();

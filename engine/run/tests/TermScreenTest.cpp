@@ -108,7 +108,7 @@ TEST(TermScreen, AgreesWithASearchPerTermOnManyRandomLists) {
     // Where each term ends in the first text: every occurrence, also overlapping ones.
     std::vector<run::TTermScreen::THit> hits;
     screen.Clear();
-    screen.ScanHits(texts[0], hits);
+    ASSERT_TRUE(screen.ScanHits(texts[0], hits));
     std::vector<std::pair<std::size_t, qsizetype>> got, expected;
     for (const auto& hit : hits) got.emplace_back(hit.term, hit.end);
     for (std::size_t i = 0; i < terms.size(); ++i)
