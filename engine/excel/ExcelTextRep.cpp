@@ -66,18 +66,6 @@ bool SameForRuns(const run::TRule& a, const run::TRule& b) {
          PlainTextRule(a) == PlainTextRule(b) && SameSheets(a, b);
 }
 
-// The runs of rules applied together, worked out once per rule list and thread (a batch applies
-// the same list to every file).
-const std::vector<std::pair<std::size_t, std::size_t>>& RunsOf(const run::TRules& rules) {
-  thread_local run::TRules last;
-  thread_local std::vector<std::pair<std::size_t, std::size_t>> runs;
-  if (!std::equal(rules.begin(), rules.end(), last.begin(), last.end(), SameForRuns)) {
-    runs = run::IndependentRuns(rules, PlainTextRule, SameSheets);
-    last = rules;
-  }
-  return runs;
-}
-
 // Rules of one run (same sheets) in one walk of the cells; true when a cell changed.
 bool ApplyTogether(const run::TRules& rules, const std::vector<std::size_t>& members,
                    TExcelBook& book, std::vector<int>& counts) {
@@ -161,8 +149,9 @@ int TExcelTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts,
     }
   };
   // A renamed table column changes cells the walk has passed: then rule by rule.
-  static const std::vector<std::pair<std::size_t, std::size_t>> kNoRuns;
-  const auto& runs = tables ? kNoRuns : RunsOf(rules);
+  static const run::TRunCache::TRuns kNoRuns;
+  thread_local run::TRunCache runCache;  // a batch applies the same list to every file
+  const auto& runs = tables ? kNoRuns : runCache.Of(rules, PlainTextRule, SameSheets, SameForRuns);
   auto nextRun = runs.begin();
   // Excel tells only whether a rule changed something: 1 or 0, like the file's count.
   std::vector<int> counts(rules.size(), 0);

@@ -314,13 +314,17 @@ bool TWorkbook::Replace(std::size_t sheet, const TReplaceSpec& spec,
   } else {
     WalkCells(sheet, st, pattern, visit);
   }
+  MarkSearched(sheet);
+  return changed;
+}
+
+void TWorkbook::MarkSearched(std::size_t sheet) {
   if (sheetDirty_) package_->MarkChanged(sheets_[sheet].part);
   if (sstChanged_) {
     UpdateSstCounts();
     package_->MarkChanged(sstPart_);
     sstChanged_ = false;
   }
-  return changed;
 }
 
 void TWorkbook::WalkCells(std::size_t sheet, SheetState& st, const TFindPattern& pattern,
@@ -774,17 +778,7 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
     const SharedResult r = it->second;
     if (!r.changed) return false;
     if (run::CapturingMatches()) NoteCellMatch(pos, r.shownBefore, r.shownAfter);
-    if (r.cleared) {
-      ReleaseString(key.first);
-      ClearValue(c);
-    } else if (r.index != key.first) {
-      CountReferences();
-      ++refs_[r.index];
-      ReleaseString(key.first);
-      SetAttr(c, "t", "s");
-      SetValueText(c, std::to_string(r.index));
-      sheetDirty_ = true;
-    }
+    MoveString(c, key.first, r.move);
     if (r.xf) {
       SetAttr(c, "s", std::to_string(*r.xf));
       sheetDirty_ = true;
@@ -798,16 +792,36 @@ bool TWorkbook::ReplaceCell(SheetState& st, pugi::xml_node c, TCellPos pos,
     r.shownAfter = lastShownAfter_;
   }
   if (r.changed) {
-    pugi::xml_node nv = Child(c, "v");
-    r.cleared = !nv;
-    if (nv) r.index = SharedStringNumber(nv).value_or(0);  // as this walk wrote it
+    r.move = StringMoveOf(c);
     const unsigned nxf = LetterAttribute(c, 's').as_uint(0);
     if (nxf != xf) r.xf = nxf;
     // A string rewritten in place has no other user; nothing to reuse.
-    if (!r.cleared && r.index == key.first) return true;
+    if (r.move.InPlace(key.first)) return true;
   }
   sharedMemo_[key] = r;
   return r.changed;
+}
+
+TWorkbook::StringMove TWorkbook::StringMoveOf(pugi::xml_node c) const {
+  StringMove move;
+  const pugi::xml_node v = Child(c, "v");
+  move.cleared = !v;
+  if (v) move.index = SharedStringNumber(v).value_or(0);  // as the search wrote it
+  return move;
+}
+
+void TWorkbook::MoveString(pugi::xml_node c, std::uint32_t from, const StringMove& move) {
+  if (move.cleared) {
+    ReleaseString(from);
+    ClearValue(c);
+  } else if (move.index != from) {
+    CountReferences();
+    ++refs_[move.index];
+    ReleaseString(from);
+    SetAttr(c, "t", "s");
+    SetValueText(c, std::to_string(move.index));
+    sheetDirty_ = true;
+  }
 }
 
 bool TWorkbook::ReplaceCellText(SheetState& st, pugi::xml_node c, TCellPos pos,

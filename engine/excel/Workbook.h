@@ -162,7 +162,8 @@ class TWorkbook {
   bool TogetherString(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
                       std::uint32_t index);
   bool ThroughRules(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
-                    std::span<const std::size_t> members, Through* through);
+                    std::span<const std::size_t> members, Through* through,
+                    CellText* read = nullptr);  // the cell as read already, if it was
   void CountThrough(Together& run, const Through& through, TCellPos pos);
 
   // Cells.
@@ -204,10 +205,19 @@ class TWorkbook {
 
   // Within one Replace call, a shared string in cells of one format always gives the same
   // result: later cells reuse it instead of searching again (and of adding the same string).
-  struct SharedResult {
-    bool changed = false;
+  // Where a search that changed a shared string's cell left it: emptied, or holding a string
+  // (another one, or the same one rewritten in place). A later cell that showed the same string
+  // in the same format is moved alike (MoveString) instead of being searched.
+  struct StringMove {
     bool cleared = false;
     std::uint32_t index = 0;
+    bool InPlace(std::uint32_t from) const { return !cleared && index == from; }
+  };
+  StringMove StringMoveOf(pugi::xml_node c) const;
+  void MoveString(pugi::xml_node c, std::uint32_t from, const StringMove& move);
+  struct SharedResult {
+    bool changed = false;
+    StringMove move;
     std::optional<unsigned> xf;
     std::u32string shownBefore, shownAfter;  // for a preview's match lines only
   };
@@ -226,6 +236,8 @@ class TWorkbook {
   std::u32string lastShownBefore_, lastShownAfter_;
   std::map<std::pair<std::uint32_t, unsigned>, SharedResult> sharedMemo_;
   bool sheetDirty_ = false;  // the sheet being searched was changed
+  // After a search of `sheet`: the parts it changed (the sheet, the shared strings) are marked.
+  void MarkSearched(std::size_t sheet);
 
   // The walk of the current rule (BeginRule) or Replace call: the sheets it searches, and the
   // shared strings it has rewritten in place (or found unchanged), with what later cells that

@@ -22,8 +22,7 @@ namespace xlsx {
 struct TWorkbook::Through {
   std::vector<std::size_t> changedBy;  // the rules that changed it, in order
   std::vector<std::pair<std::u32string, std::u32string>> shown;  // per such rule: before, after
-  bool cleared = false;
-  std::uint32_t index = 0;  // the string the cell was given
+  StringMove move;
 };
 
 struct TWorkbook::Together {
@@ -89,12 +88,7 @@ void TWorkbook::ReplaceTogether(const std::vector<std::size_t>& sheets,
         TogetherCell(run, st, c, pos, HoldingOf(c));
       });
     }
-    if (sheetDirty_) package_->MarkChanged(sheets_[sheet].part);
-    if (sstChanged_) {
-      UpdateSstCounts();
-      package_->MarkChanged(sstPart_);
-      sstChanged_ = false;
-    }
+    MarkSearched(sheet);
   }
   // The match lines in the order the rules one after another give them.
   for (const std::vector<HeldMatch>& lines : run.held)
@@ -107,15 +101,15 @@ bool TWorkbook::TogetherCell(Together& run, SheetState& st, pugi::xml_node c, TC
   if (holding != kNumberCell && holding != kOtherCell)
     return TogetherString(run, st, c, pos, holding);
   // A cell of its own kind: what it shows tells which rules may find something in it.
-  const std::optional<CellText> cell = ReadCellText(st, c, pos, run.everything, false);
+  std::optional<CellText> cell = ReadCellText(st, c, pos, run.everything);
   if (!cell) return false;
   run.screen.Clear();
   run.screen.Scan(cell->shown);
-  const std::vector<std::size_t> members = run.screen.FoundTerms();
+  const std::vector<std::size_t>& members = run.screen.FoundTerms();
   if (members.empty()) return false;
   using Kind = CellText::Kind;
   if (cell->kind == Kind::Shared || cell->kind == Kind::Inline || cell->kind == Kind::Str)
-    return ThroughRules(run, st, c, pos, members, nullptr);
+    return ThroughRules(run, st, c, pos, members, nullptr, &*cell);
   // Numbers, formulas, booleans and errors may change kind with each rule: rule by rule.
   bool any = false;
   for (std::size_t k : members) {
@@ -169,35 +163,28 @@ bool TWorkbook::TogetherString(Together& run, SheetState& st, pugi::xml_node c, 
     const Through& r = it->second;
     if (r.changedBy.empty()) return false;
     CountThrough(run, r, pos);
-    if (r.cleared) {
-      ReleaseString(index);
-      ClearValue(c);
-    } else if (r.index != index) {
-      CountReferences();
-      ++refs_[r.index];
-      ReleaseString(index);
-      c.attribute("t").set_value("s");
-      Child(c, "v").text().set(std::to_string(r.index).c_str());
-      sheetDirty_ = true;
-    }
+    MoveString(c, index, r.move);
     return true;
   }
   Through through;
   const bool changed = ThroughRules(run, st, c, pos, members, &through);
   if (changed) {
-    const pugi::xml_node v = Child(c, "v");
-    through.cleared = !v;
-    if (v) through.index = SharedStringNumber(v).value_or(0);
-    if (!through.cleared && through.index == index) return true;
+    through.move = StringMoveOf(c);
+    if (through.move.InPlace(index)) return true;
   }
   run.memo[key] = std::move(through);
   return changed;
 }
 
 bool TWorkbook::ThroughRules(Together& run, SheetState& st, pugi::xml_node c, TCellPos pos,
-                             std::span<const std::size_t> members, Through* through) {
-  std::optional<CellText> read = ReadCellText(st, c, pos, run.everything);
-  if (!read) return false;
+                             std::span<const std::size_t> members, Through* through,
+                             CellText* read) {
+  std::optional<CellText> own;
+  if (!read) {
+    own = ReadCellText(st, c, pos, run.everything);
+    if (!own) return false;
+    read = &*own;
+  }
   CellText cell = std::move(*read), before;
   std::optional<Composition> last;
   std::size_t lastRule = 0;

@@ -8,6 +8,7 @@
 // joins the text around it); and (2) none of its occurrences touches one of rule i's, which only
 // the text at hand can tell: the engine checks it on the occurrences it found, and runs the rules
 // one after another where it fails. This file decides (1).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,27 @@ namespace run {
 std::vector<std::pair<std::size_t, std::size_t>> IndependentRuns(
     const TRules& rules, const std::function<bool(const TRule&)>& candidate,
     const std::function<bool(const TRule&, const TRule&)>& together);
+
+// The runs of IndependentRuns for one engine, worked out once per rule list: a batch applies the
+// same list to every file. `same` tells rules that give the same runs apart from the others (what
+// `candidate` and `together` read); keep one cache per engine and thread.
+class TRunCache {
+ public:
+  using TRuns = std::vector<std::pair<std::size_t, std::size_t>>;
+  const TRuns& Of(const TRules& rules, const std::function<bool(const TRule&)>& candidate,
+                  const std::function<bool(const TRule&, const TRule&)>& together,
+                  const std::function<bool(const TRule&, const TRule&)>& same) {
+    if (!std::equal(rules.begin(), rules.end(), last_.begin(), last_.end(), same)) {
+      runs_ = IndependentRuns(rules, candidate, together);
+      last_ = rules;
+    }
+    return runs_;
+  }
+
+ private:
+  TRules last_;
+  TRuns runs_;
+};
 
 // What a rule puts in: its replacement as written, in capitals and capitalised (as a search that
 // ignores case may put it in), folded.

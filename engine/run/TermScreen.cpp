@@ -90,6 +90,11 @@ struct TTermScreen::TAutomaton {
     }
   }
 
+  // False for a character (folded) that begins no term; beyond the BMP always true.
+  bool MayBegin(char32_t folded) const {
+    return folded >= 0x10000 || ((rootFirst[folded >> 6] >> (folded & 63)) & 1);
+  }
+
   // The table is sized for every character of every term (at most half full), so it never grows.
   void AddChild(int node, char32_t c, int child) {
     if (node == 0 && c < 0x10000) rootFirst[c >> 6] |= std::uint64_t{1} << (c & 63);
@@ -183,7 +188,7 @@ const std::u32string& TTermScreen::FoldedTerm(std::size_t term) const {
 
 void TTermScreen::Step(char32_t folded, int& state) {
   const TAutomaton& a = *automaton_;
-  if (state == 0 && folded < 0x10000 && !((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) return;
+  if (state == 0 && !a.MayBegin(folded)) return;
   int next;
   while ((next = a.Child(state, folded)) < 0 && state != 0)
     state = a.nodes[static_cast<std::size_t>(state)].fail;
@@ -230,7 +235,7 @@ void TTermScreen::Scan(QStringView text) {
     // without a table: passed over here as Feed would pass them, without a call per character.
     if (state == 0 && FoldsWithoutTable(c)) {
       const char32_t folded = FoldWithoutTable(c);
-      if (!((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) continue;
+      if (!a.MayBegin(folded)) continue;
     }
     if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
       c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[i + 1].unicode());
@@ -248,7 +253,7 @@ bool TTermScreen::ScanHits(QStringView text, std::vector<THit>& hits) {
     const char16_t c = text[i].unicode();
     if (!FoldsWithoutTable(c)) return false;
     const char32_t folded = FoldWithoutTable(c);
-    if (state == 0 && !((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) continue;
+    if (state == 0 && !a.MayBegin(folded)) continue;
     Step(folded, state);
     if (state == 0) continue;
     // Every term that ends here: the state's own, then those down its dict chain.
@@ -271,7 +276,7 @@ void TTermScreen::Scan(std::u32string_view text) {
     // As in the scan of a UTF-16 text: characters that begin no term are passed over here.
     if (state == 0 && FoldsWithoutTable(c)) {
       const char32_t folded = FoldWithoutTable(c);
-      if (!((a.rootFirst[folded >> 6] >> (folded & 63)) & 1)) continue;
+      if (!a.MayBegin(folded)) continue;
     }
     Feed(c, state);
   }

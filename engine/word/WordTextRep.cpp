@@ -84,20 +84,6 @@ bool SameForRuns(const run::TRule& a, const run::TRule& b) {
          SameScope(a.word, b.word);
 }
 
-// The runs of rules applied together, worked out once per rule list and thread (a batch applies
-// the same list to every file).
-const std::vector<std::pair<std::size_t, std::size_t>>& RunsOf(const run::TRules& rules) {
-  thread_local run::TRules last;
-  thread_local std::vector<std::pair<std::size_t, std::size_t>> runs;
-  if (!std::equal(rules.begin(), rules.end(), last.begin(), last.end(), SameForRuns)) {
-    runs = run::IndependentRuns(rules, PlainTextRule, [](const run::TRule& a, const run::TRule& b) {
-      return SameScope(a.word, b.word);
-    });
-    last = rules;
-  }
-  return runs;
-}
-
 }  // namespace
 
 int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, QString* failure) {
@@ -112,7 +98,12 @@ int TWordTextRep::Apply(const run::TRules& rules, std::vector<int>* ruleCounts, 
       });
   const run::TWordScope scope = ScopeOfAll(rules);
   const auto scan = [&](run::TTermScreen& s) { return doc_->ScanTexts(scope, s); };
-  const auto& runs = RunsOf(rules);
+  // The runs of rules applied together (a batch applies the same list to every file).
+  thread_local run::TRunCache runCache;
+  const auto& runs = runCache.Of(
+      rules, PlainTextRule,
+      [](const run::TRule& a, const run::TRule& b) { return SameScope(a.word, b.word); },
+      SameForRuns);
   std::vector<int> counts(rules.size(), 0);
   auto nextRun = runs.begin();
   for (std::size_t i = 0; i < rules.size() && failure->isEmpty();) {

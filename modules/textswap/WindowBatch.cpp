@@ -16,10 +16,9 @@ TWindowBatch::TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions
       items_(std::move(items)),
       maxWaiting_(kAheadPerWorker * jobs) {
   sinceEvents_.start();
-  // A few files per worker ahead of the row shown: enough to keep the workers busy, and a stop
-  // ("清空", closing the window) leaves little beyond that row to finish.
-  const int maxAhead = kAheadPerWorker * jobs;
-  thread_ = std::thread([this, jobs, maxAhead, groups = batch::GroupDependentItems(items_)] {
+  // A few files per worker ahead of the row shown (as many as may wait to be taken): enough to
+  // keep the workers busy, and a stop ("清空", closing the window) leaves little beyond that row.
+  thread_ = std::thread([this, jobs, groups = batch::GroupDependentItems(items_)] {
     batch::RunBatch(
         items_, groups, jobs,
         [this] {
@@ -27,7 +26,7 @@ TWindowBatch::TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions
               rules_, saveOptions_.is_null() ? nullptr : &saveOptions_, mode_);
         },
         [this](int index, const run::TOutcome& outcome) { OnOutcome(index, outcome); },
-        [this] { return stop_.load() || batch::StopRequested(); }, maxAhead);
+        [this] { return stop_.load() || batch::StopRequested(); }, maxWaiting_);
     {
       std::lock_guard lock(mutex_);
       finished_ = true;
