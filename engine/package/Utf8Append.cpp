@@ -110,4 +110,30 @@ void AppendAsUtf8(std::string& out, QStringView text) {
   out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(d) - out.data()));
 }
 
+bool Utf8Offsets(std::string_view utf8, int from, int to, std::size_t& fromByte,
+                 std::size_t& toByte) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* const end = s + utf8.size();
+  // Offsets hold only for text AppendUtf8 decodes itself, and a malformed sequence anywhere
+  // would decode the whole text otherwise.
+  if (utf8.size() >= 3 && utf8.substr(0, 3) == "\xEF\xBB\xBF") return false;
+  if (Decode<false>(s, end, nullptr) < 0) return false;
+  // Every byte but a continuation byte (10xxxxxx) begins a character: one unit, two for a
+  // four-byte sequence.
+  int unit = 0;
+  bool fromFound = false, toFound = false;
+  for (const unsigned char* p = s;; ++p) {
+    if (p == end || (*p & 0xC0) != 0x80) {
+      if (unit == from) fromByte = static_cast<std::size_t>(p - s), fromFound = true;
+      if (unit == to) {
+        toByte = static_cast<std::size_t>(p - s), toFound = true;
+        break;
+      }
+      if (p == end) break;
+      unit += *p >= 0xF0 ? 2 : 1;
+    }
+  }
+  return fromFound && toFound;
+}
+
 }  // namespace pkg

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <string>
+#include <string_view>
 
 namespace pkg {
 
@@ -16,5 +17,11 @@ void AppendUtf8(QString& out, const char* utf8);
 // Appends `text` to `out` as UTF-8, exactly the bytes `text.toUtf8()` gives (a surrogate without
 // its other half as '?'), without a byte array of its own.
 void AppendAsUtf8(std::string& out, QStringView text);
+
+// The byte offsets in `utf8` of UTF-16 positions `from` and `to` of the text AppendUtf8 decodes
+// from it. False when there are none: the text is malformed or begins with a byte-order mark
+// (decoded otherwise), a position lies between the halves of a surrogate pair or past the end.
+bool Utf8Offsets(std::string_view utf8, int from, int to, std::size_t& fromByte,
+                 std::size_t& toByte);
 
 }  // namespace pkg

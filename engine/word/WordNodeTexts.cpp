@@ -1,16 +1,81 @@
 #include "word/WordNodeTexts.h"
 
 #include <string>
+#include <string_view>
 
 #include "package/Utf8Append.h"
 #include "word/WordTextView.h"
 
 namespace word {
+namespace {
+
+// A node whose text as its segment read it is at most this long is edited by Splice while its
+// UTF-8 stays within kSpliceBytes (each edit copies it whole); a longer one is held decoded.
+constexpr qsizetype kSpliceUnits = 256;
+constexpr std::size_t kSpliceBytes = 4096;
+
+bool HasSurrogates(const QString& text) {
+  for (QChar c : text)
+    if (c.isSurrogate()) return true;
+  return false;
+}
+
+// Whether the first or the last character of well-formed UTF-8 is one QChar::isSpace takes (as
+// NoteEdges asks of the text's first and last unit: a character beyond the BMP is none).
+bool EdgeIsSpace(std::string_view utf8) {
+  if (utf8.empty()) return false;
+  const auto isSpace = [](std::string_view c) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(c[i]) & 0x3Fu; };
+    char16_t unit = 0;
+    switch (c.size()) {
+      case 1:
+        unit = static_cast<unsigned char>(c[0]);
+        break;
+      case 2:
+        unit = static_cast<char16_t>((static_cast<unsigned char>(c[0]) & 0x1Fu) << 6 | byte(1));
+        break;
+      case 3:
+        unit = static_cast<char16_t>((static_cast<unsigned char>(c[0]) & 0x0Fu) << 12 |
+                                     byte(1) << 6 | byte(2));
+        break;
+      default:
+        return false;
+    }
+    return QChar(unit).isSpace();
+  };
+  const auto lead = static_cast<unsigned char>(utf8.front());
+  const std::size_t firstLength = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  std::size_t lastStart = utf8.size() - 1;
+  while (lastStart > 0 && (static_cast<unsigned char>(utf8[lastStart]) & 0xC0) == 0x80) --lastStart;
+  return isSpace(utf8.substr(0, firstLength)) || isSpace(utf8.substr(lastStart));
+}
+
+}  // namespace
 
 TNodeTexts::TText& TNodeTexts::Get(pugi::xml_node t, QStringView unedited) {
   auto [it, added] = texts_.try_emplace(t.internal_object());
-  if (added) it->second.head = unedited.isNull() ? NodeText(t) : unedited.toString();
+  // A short node may have been spliced since its segment read it: it is decoded from the node.
+  if (added)
+    it->second.head = unedited.size() <= kSpliceUnits ? NodeText(t) : unedited.toString();
   return it->second;
+}
+
+bool TNodeTexts::Splice(pugi::xml_node t, int from, int to, const QString& with) {
+  const std::string_view text = t.text().get();
+  std::size_t a = 0, b = 0;
+  // A replacement with surrogates may pair with its neighbours, which only the decoded pieces
+  // can tell (see CutsAPair).
+  if (text.size() > kSpliceBytes || HasSurrogates(with) || !pkg::Utf8Offsets(text, from, to, a, b))
+    return false;
+  thread_local std::string edited;
+  edited.assign(text.data(), a);
+  pkg::AppendAsUtf8(edited, with);
+  edited.append(text.data() + b, text.size() - b);
+  // As Write marks a text, every state of which is noted, that begins or ends with a space.
+  const bool edge = EdgeIsSpace(edited);
+  t.text().set(edited.c_str());
+  if (edge && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
+  return true;
 }
 
 void TNodeTexts::Join(TText& x) {
@@ -29,6 +94,9 @@ void TNodeTexts::NoteEdges(TText& x) {
 
 void TNodeTexts::Replace(pugi::xml_node t, int from, int to, const QString& with,
                          QStringView unedited) {
+  if (unedited.size() <= kSpliceUnits && !texts_.count(t.internal_object()) &&
+      Splice(t, from, to, with))
+    return;
   TText& x = Get(t, unedited);
   if (to > x.head.size()) Join(x);  // not in the usual order: edit the whole text
   if (to < x.head.size()) {
@@ -64,8 +132,13 @@ void TNodeTexts::Adopt(pugi::xml_node t, QString text) {
 }
 
 bool TNodeTexts::IsEmpty(pugi::xml_node t) {
-  const TText& x = Get(t, {});
-  return x.head.isEmpty() && x.restSize == 0;
+  auto it = texts_.find(t.internal_object());
+  if (it == texts_.end()) {
+    // A node's own text; one that opens with a byte-order mark may decode to nothing.
+    const char* utf8 = t.text().get();
+    return utf8[0] == '\0' || (utf8[0] == '\xEF' && NodeText(t).isEmpty());
+  }
+  return it->second.head.isEmpty() && it->second.restSize == 0;
 }
 
 void TNodeTexts::Forget(pugi::xml_node t) {

@@ -4,7 +4,9 @@
 //
 // Occurrences are applied from the last to the first, so each edit of a node lies before the
 // earlier edits of that node: a node keeps its unedited head as one string and the edited rest as
-// pieces in reverse order, and no edit moves the text after it.
+// pieces in reverse order, and no edit moves the text after it. A short node (most runs) is
+// edited in its UTF-8 instead, written at once: copying a few hundred bytes costs less than
+// decoding, holding and encoding it again.
 #include <QString>
 #include <QStringView>
 #include <pugixml.hpp>
@@ -15,10 +17,10 @@ namespace word {
 
 class TNodeTexts {
  public:
-  // The edits below may be given `unedited`, the node's text as its segment read it, when the
-  // node has had no edit since: it is then taken from there rather than decoded from the node
-  // again. A node written back is never edited again (see FlushExcept), so every node of a
-  // segment without a pending text is unedited.
+  // The edits below are given `unedited`, the node's text as its segment read it: a long node is
+  // then taken from there rather than decoded from the node again. A long node is written back
+  // only once, after which it is never edited again (see FlushExcept), so every long node of a
+  // segment without a pending text is unedited. A short node is spliced, and read from itself.
 
   // Replaces [from, to) of the node's current text by `with`.
   void Replace(pugi::xml_node t, int from, int to, const QString& with, QStringView unedited = {});
@@ -46,6 +48,8 @@ class TNodeTexts {
     bool edgeSpace = false;
   };
   TText& Get(pugi::xml_node t, QStringView unedited);
+  // Replaces [from, to) of a node without a pending text in its UTF-8; false when it cannot.
+  static bool Splice(pugi::xml_node t, int from, int to, const QString& with);
   static void Join(TText& x);
   static void NoteEdges(TText& x);
   // Whether a surrogate pair is cut between two pieces: they are then joined before encoding.

@@ -1,10 +1,12 @@
 // UTF-8 text appended to a QString in place gives what QString::fromUtf8 gives, for every
 // character and for malformed text, and decodes in place only into room of its own; the length
-// counted ahead of it is that text's length; text encoded into a byte buffer is what toUtf8 gives.
+// counted ahead of it is that text's length; text encoded into a byte buffer is what toUtf8 gives;
+// the byte offsets of positions in that text are found only where the text is decoded in place.
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "package/Utf16Length.h"
 #include "package/Utf8Append.h"
@@ -142,6 +144,39 @@ TEST(Utf8Append, EncodesTheBytesToUtf8Gives) {
   std::string whole;
   pkg::AppendAsUtf8(whole, all);
   EXPECT_EQ(whole, all.toUtf8().toStdString());
+}
+
+TEST(Utf8Offsets, FindsTheBytesOfPositionsOnlyInTextDecodedInPlace) {
+  struct TCase {
+    const char* name;
+    std::string utf8;
+    int from, to;
+    bool found;
+    std::size_t fromByte, toByte;
+  };
+  const std::vector<TCase> cases = {
+      {"ASCII", "abcdefghij", 2, 9, true, 2, 9},
+      {"Chinese and ASCII", "公司 Acme", 1, 4, true, 3, 8},
+      {"the whole text", "公司", 0, 2, true, 0, 6},
+      {"the end of a text", "ab", 2, 2, true, 2, 2},
+      {"after a pair", "\xF0\x9F\x98\x80" "a", 2, 3, true, 4, 5},
+      {"between the halves of a pair", "\xF0\x9F\x98\x80" "a", 1, 3, false, 0, 0},
+      {"past the end", "ab", 1, 3, false, 0, 0},
+      {"malformed after the positions", "ab\xFF", 0, 1, false, 0, 0},
+      {"an encoded surrogate", "a\xED\xA0\x80", 0, 1, false, 0, 0},
+      {"a byte-order mark first", "\xEF\xBB\xBF" "ab", 0, 1, false, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    std::size_t fromByte = 0, toByte = 0;
+    EXPECT_EQ(pkg::Utf8Offsets(c.utf8, c.from, c.to, fromByte, toByte), c.found) << c.name;
+    if (!c.found) continue;
+    EXPECT_EQ(fromByte, c.fromByte) << c.name;
+    EXPECT_EQ(toByte, c.toByte) << c.name;
+    // The bytes before each offset decode to the text before its position.
+    const QString text = QString::fromUtf8(c.utf8.c_str());
+    EXPECT_EQ(QString::fromUtf8(c.utf8.substr(0, fromByte).c_str()), text.left(c.from)) << c.name;
+    EXPECT_EQ(QString::fromUtf8(c.utf8.substr(0, toByte).c_str()), text.left(c.to)) << c.name;
+  }
 }
 
 }  // namespace
