@@ -18,6 +18,7 @@
 #include "batch/RuleSet.h"
 #include "batch/StopSignal.h"
 #include "legacy/OfficeBridge.h"
+#include "package/LocalTimeZone.h"
 #include "package/MemoryBudget.h"
 #include "package/NativeName.h"
 #include "run/FileMask.h"
@@ -72,6 +73,7 @@ QStringList Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pkg::NameLocalTimeZone();     // before any thread
   batch::InstallStopSignals();  // before any file is touched or any converter started
   QCoreApplication app(argc, argv);
   legacy::RemoveLeftoversOfDeadRuns();  // what killed runs could not remove

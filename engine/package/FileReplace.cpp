@@ -33,8 +33,12 @@ bool NamesSource(const QString& target, const QString& source) {
   const QFileInfo t(target), s(source);
   if (t.absoluteFilePath() == s.absoluteFilePath()) return true;
   if (t.fileName() != s.fileName()) return false;
-  const QString tDir = CanonicalName(t.absolutePath());
-  return !tDir.isEmpty() && tDir == CanonicalName(s.absolutePath());
+  // The same folder however it is reached: two status calls, where resolving both paths would
+  // read every link on the way, for every file saved into a folder of its own name.
+  struct stat tDir {
+  }, sDir{};
+  return StatName(t.absolutePath(), &tDir) && StatName(s.absolutePath(), &sDir) &&
+         tDir.st_dev == sDir.st_dev && tDir.st_ino == sDir.st_ino;
 }
 
 // A short name, so that a target whose own name is close to the file system's limit of 255

@@ -75,6 +75,37 @@ bool IsOleCompoundFile(const QString& path) {
   return f.read(8) == QByteArray(kMagic, 8);
 }
 
+// A package up to this size, and an eighth of the file's memory budget, is read whole and opened
+// from memory: libzip reads a file through stdio a few kilobytes at a time, seeking before every
+// read, some 250 system calls for a small document.
+constexpr qint64 kReadWholeUpTo = 16 << 20;
+
+// Opens the zip of `path`, from `held` when it is small enough to be read into it.
+zip_t* OpenZip(const QString& path, qint64 size, std::string& held, int& code) {
+  QFile file;
+  if (size <= kReadWholeUpTo && static_cast<std::uint64_t>(size) <= FileMemoryBudget() / 8 &&
+      OpenForReading(&file, path)) {
+    held.resize(static_cast<std::size_t>(size));
+    const qint64 got = file.read(held.data(), size);
+    if (got >= 0) {
+      held.resize(static_cast<std::size_t>(got));  // a file cut short since: its zip tells
+      zip_error_t error;
+      zip_error_init(&error);
+      zip_source_t* source = zip_source_buffer_create(held.data(), held.size(), 0, &error);
+      zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+      if (zip == nullptr) {
+        code = zip_error_code_zip(&error);
+        if (source) zip_source_free(source);
+        held.clear();
+      }
+      zip_error_fini(&error);
+      return zip;
+    }
+    held.clear();
+  }
+  return zip_open(EncodeName(path).constData(), ZIP_RDONLY, &code);
+}
+
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -103,17 +134,16 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
 
   // Taken before the zip is read: any later change shows when the package is saved.
   const FileStamp stamp = StampOf(path);
-  int code = 0;
-  zip_t* zip = zip_open(EncodeName(path).constData(), ZIP_RDONLY, &code);
-  if (zip == nullptr)
-    return fail(code == ZIP_ER_NOZIP && StartsLikeZip(path)
-                    ? QStringLiteral("文档包不完整：缺少 zip 目录（文件可能被截断）")
-                    : ZipOpenReason(code));
-
   std::unique_ptr<Package> package(new Package());
   package->path_ = path;
   Impl& d = *package->d_;
-  d.zip = zip;
+  int code = 0;
+  d.zip = OpenZip(path, info.st_size, d.held, code);
+  if (d.zip == nullptr)
+    return fail(code == ZIP_ER_NOZIP && StartsLikeZip(path)
+                    ? QStringLiteral("文档包不完整：缺少 zip 目录（文件可能被截断）")
+                    : ZipOpenReason(code));
+  zip_t* zip = d.zip;
   d.sourceStamp = stamp;
   d.budget = FileMemoryBudget();
 

@@ -31,6 +31,7 @@ struct PackageEntry {
 };
 
 struct Package::Impl {
+  std::string held;  // the whole file, for a small package opened from memory (before `zip`)
   zip_t* zip = nullptr;
   FileStamp sourceStamp;           // the source file as it was when opened
   std::vector<std::string> order;  // archive order, added entries at the end

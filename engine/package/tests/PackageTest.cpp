@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "Corpus.h"
+#include "package/MemoryBudget.h"
 #include "package/Package.h"
 #include "package/testing/ZipFixture.h"
 
@@ -310,6 +312,43 @@ TEST_F(PackageTest, SaveWithoutChangeIsAByteCopyOfTheSource) {
   ASSERT_TRUE(p->Save(Path("b.docx"), &error)) << error.toStdString();
   EXPECT_TRUE(Differences(Path("a.docx"), Path("b.docx")).empty());
   EXPECT_EQ(ReadFile(Path("b.docx")), ReadFile(Path("a.docx"))) << "not a byte copy";
+}
+
+// A small package is read whole and opened from memory, a larger one (against its memory budget)
+// from the file: both read and save the same.
+TEST_F(PackageTest, OpensAndSavesAlikeFromMemoryAndFromTheFile) {
+  auto entries = MinimalDocx();
+  std::string noise(300 << 10, '\0');  // incompressible: the file is as large as this
+  std::uint64_t x = 88172645463325252u;
+  for (char& c : noise) c = static_cast<char>((x ^= x << 13, x ^= x >> 7, x ^= x << 17) >> 56);
+  entries.push_back({"word/media/image1.bin", noise});
+  ASSERT_TRUE(pkgtest::WriteZip(Path("a.docx"), entries));
+  ASSERT_GT(QFileInfo(Path("a.docx")).size(), 300 << 10);
+  const struct {
+    const char* name;
+    std::uint64_t budget;  // 0: the default, far above the file
+  } modes[] = {{"memory", 0}, {"file", 2u << 20}};
+  for (const auto& mode : modes) {
+    pkg::SetFileMemoryBudget(mode.budget);
+    QString error;
+    auto p = pkg::Package::Open(Path("a.docx"), &error);
+    ASSERT_TRUE(p) << mode.name << ": " << error.toStdString();
+    EXPECT_EQ(p->ReadBytes("word/media/image1.bin"), noise) << mode.name;
+    const QString copy = Path(QStringLiteral("copy-%1.docx").arg(mode.name));
+    ASSERT_TRUE(p->Save(copy, &error)) << mode.name << ": " << error.toStdString();
+    EXPECT_EQ(ReadFile(copy), ReadFile(Path("a.docx"))) << mode.name << ": not a byte copy";
+    pugi::xml_document* doc = p->Xml("word/document.xml");
+    ASSERT_NE(doc, nullptr) << mode.name;
+    doc->select_node("(//w:t)[2]").node().text().set("集团");
+    p->MarkChanged("word/document.xml");
+    const QString edited = Path(QStringLiteral("edited-%1.docx").arg(mode.name));
+    ASSERT_TRUE(p->Save(edited, &error)) << mode.name << ": " << error.toStdString();
+  }
+  pkg::SetFileMemoryBudget(0);
+  EXPECT_EQ(ReadFile(Path("edited-memory.docx")), ReadFile(Path("edited-file.docx")));
+  const auto edited = pkgtest::ReadZip(Path("edited-file.docx"));
+  ASSERT_GE(edited.size(), 3u);
+  EXPECT_NE(edited[2].second.find("集团"), std::string::npos);
 }
 
 TEST_F(PackageTest, SaveRewritesOnlyChangedPartsAndAddsNewOnes) {
