@@ -55,8 +55,7 @@ bool EdgeIsSpace(std::string_view utf8) {
 TNodeTexts::TText& TNodeTexts::Get(pugi::xml_node t, QStringView unedited) {
   auto [it, added] = texts_.try_emplace(t.internal_object());
   // A short node may have been spliced since its segment read it: it is decoded from the node.
-  if (added)
-    it->second.head = unedited.size() <= kSpliceUnits ? NodeText(t) : unedited.toString();
+  if (added) it->second.head = unedited.size() <= kSpliceUnits ? NodeText(t) : unedited.toString();
   return it->second;
 }
 

@@ -159,12 +159,21 @@ TEST(Utf8Offsets, FindsTheBytesOfPositionsOnlyInTextDecodedInPlace) {
       {"Chinese and ASCII", "公司 Acme", 1, 4, true, 3, 8},
       {"the whole text", "公司", 0, 2, true, 0, 6},
       {"the end of a text", "ab", 2, 2, true, 2, 2},
-      {"after a pair", "\xF0\x9F\x98\x80" "a", 2, 3, true, 4, 5},
-      {"between the halves of a pair", "\xF0\x9F\x98\x80" "a", 1, 3, false, 0, 0},
+      {"after a pair",
+       "\xF0\x9F\x98\x80"
+       "a",
+       2, 3, true, 4, 5},
+      {"between the halves of a pair",
+       "\xF0\x9F\x98\x80"
+       "a",
+       1, 3, false, 0, 0},
       {"past the end", "ab", 1, 3, false, 0, 0},
       {"malformed after the positions", "ab\xFF", 0, 1, false, 0, 0},
       {"an encoded surrogate", "a\xED\xA0\x80", 0, 1, false, 0, 0},
-      {"a byte-order mark first", "\xEF\xBB\xBF" "ab", 0, 1, false, 0, 0},
+      {"a byte-order mark first",
+       "\xEF\xBB\xBF"
+       "ab",
+       0, 1, false, 0, 0},
   };
   for (const TCase& c : cases) {
     std::size_t fromByte = 0, toByte = 0;

@@ -97,12 +97,25 @@ TEST(WordNodeTexts, ShortAndLongTextsGiveTheSameBytesAsTheirDecodedEdit) {
       {"an ideographic space left at the end", "公司\xE3\x80\x80x", {{3, 4, {}}}},
       {"a no-break space left at the start", "y\xC2\xA0z", {{0, 1, {}}}},
       {"characters beyond the BMP around the edit",
-       "\xF0\x9F\x98\x80" "ab\xF0\x9F\x98\x80",
+       "\xF0\x9F\x98\x80"
+       "ab\xF0\x9F\x98\x80",
        {{3, 4, QStringLiteral("公司")}, {0, 2, QStringLiteral("x")}}},
-      {"an edit between the halves of a pair", "a\xF0\x9F\x98\x80" "b", {{2, 4, QStringLiteral("c")}}},
-      {"a malformed byte after the edit", "abc\xFF" "d", {{0, 1, QStringLiteral("x")}}},
-      {"a byte-order mark first", "\xEF\xBB\xBF" "abc", {{0, 1, QStringLiteral("x")}}},
-      {"a byte-order mark and a character, emptied", "\xEF\xBB\xBF" "a", {{0, 1, {}}}},
+      {"an edit between the halves of a pair",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       {{2, 4, QStringLiteral("c")}}},
+      {"a malformed byte after the edit",
+       "abc\xFF"
+       "d",
+       {{0, 1, QStringLiteral("x")}}},
+      {"a byte-order mark first",
+       "\xEF\xBB\xBF"
+       "abc",
+       {{0, 1, QStringLiteral("x")}}},
+      {"a byte-order mark and a character, emptied",
+       "\xEF\xBB\xBF"
+       "a",
+       {{0, 1, {}}}},
   };
   for (const TCase& c : cases) {
     bool edgeSpace = false;
