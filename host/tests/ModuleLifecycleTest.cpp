@@ -61,16 +61,24 @@ ModuleExports Resolve(const QString& path) {
 }
 
 // One sandbox and one copy of the test module for the whole program: a library is loaded once
-// per process.
+// per process. The sandbox is never destroyed (the library stays loaded to the end); its folder
+// is removed when the tests are done.
+Sandbox* gBox = nullptr;
 Sandbox& Box() {
-  static Sandbox* box = [] {
-    auto* b = new Sandbox;
-    b->AddProbe(QStringLiteral("TestMod"));
-    qputenv("WB_PROBE_LOG", b->Log().toUtf8());
-    return b;
-  }();
-  return *box;
+  if (!gBox) {
+    gBox = new Sandbox;
+    gBox->AddProbe(QStringLiteral("TestMod"));
+    qputenv("WB_PROBE_LOG", gBox->Log().toUtf8());
+  }
+  return *gBox;
 }
+struct RemoveTheSandbox : ::testing::Environment {
+  void TearDown() override {
+    if (gBox) gBox->tmp.remove();
+  }
+};
+[[maybe_unused]] const auto* const kRemoveTheSandbox =
+    ::testing::AddGlobalTestEnvironment(new RemoveTheSandbox);
 QString ModulePath() {
   return QDir(Box().ModuleDir()).filePath(QStringLiteral("TestMod.so"));
 }

@@ -86,7 +86,7 @@ class FilepickTest : public ::testing::Test {
     Button("搜索文件夹")->click();
   }
 
-  QTemporaryDir dir;
+  QTemporaryDir dir{testkit::TemporaryFolderTemplate()};
   testkit::TServices services;
   std::shared_ptr<common::IProcessingList> list;
   filepick::TFilepickMod mod;
@@ -334,14 +334,7 @@ TEST_F(FilepickTest, UnreadableFoldersContributeNothingAndShowNoMessage) {
     return;
   }
   // The superuser reads every folder, so the search runs in a child that gives its rights up.
-  ASSERT_TRUE(testkit::OpenToEveryone(dir.path()));
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        if (!testkit::DropRights()) std::_Exit(2);
-        std::_Exit(search() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  testkit::ExpectWithoutRights(dir.path(), search);
 }
 
 TEST_F(FilepickTest, WithoutNotifierRowsAreStillAdded) {

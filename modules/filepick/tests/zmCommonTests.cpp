@@ -115,7 +115,7 @@ class WalkFolderTest : public ::testing::Test {
         reportFolders);
     return seen;
   }
-  QTemporaryDir dir;
+  QTemporaryDir dir{testkit::TemporaryFolderTemplate()};
 };
 
 TEST_F(WalkFolderTest, TopLevelOnlyTakesHiddenFilesAndSkipsFolders) {
@@ -156,16 +156,11 @@ TEST_F(WalkFolderTest, MissingAndUnreadableFoldersContributeNothing) {
     return;
   }
   // The superuser reads every folder, so the walk runs in a child that gives its rights up.
-  ASSERT_TRUE(testkit::OpenToEveryone(dir.path()));
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        if (!testkit::DropRights()) std::_Exit(2);
-        const QSet<QString> seen = Walk(dir.path(), true, false);
-        for (const QString& name : seen) std::fprintf(stderr, "walked %s\n", qPrintable(name));
-        std::_Exit(seen == expected ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  testkit::ExpectWithoutRights(dir.path(), [&] {
+    const QSet<QString> seen = Walk(dir.path(), true, false);
+    for (const QString& name : seen) std::fprintf(stderr, "walked %s\n", qPrintable(name));
+    return seen == expected;
+  });
 }
 
 // Names in the order a file manager lists them.

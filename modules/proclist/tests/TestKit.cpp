@@ -1,7 +1,12 @@
 #include "TestKit.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 namespace testkit {
@@ -29,6 +34,31 @@ bool OpenToEveryone(const QString& folder) {
 bool DropRights() {
   constexpr uid_t kNobody = 65534;
   return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
+namespace {
+const char kChildFolders[] = "WB_TEST_CHILD_FOLDERS";
+}  // namespace
+
+void ExpectWithoutRights(const QString& folder, const std::function<bool()>& check) {
+  ASSERT_TRUE(OpenToEveryone(folder));
+  qputenv(kChildFolders, QFile::encodeName(folder));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!DropRights()) std::_Exit(2);
+        std::_Exit(check() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  qunsetenv(kChildFolders);
+}
+
+QString TemporaryFolderTemplate() {
+  const QString parent = QFile::decodeName(qgetenv(kChildFolders));
+  if (!parent.isEmpty()) return parent + QStringLiteral("/child-XXXXXX");
+  const QString app = QCoreApplication::applicationName();
+  return QDir::tempPath() + QLatin1Char('/') + (app.isEmpty() ? QStringLiteral("qt_temp") : app) +
+         QStringLiteral("-XXXXXX");
 }
 
 TServices::TServices(bool withList, bool withNotifier, bool withConfig) {

@@ -20,6 +20,12 @@ namespace testkit {
 bool OpenToEveryone(const QString& folder);
 // Switches this process to the unprivileged user "nobody"; false when that fails.
 bool DropRights();
+// Expects `check` to hold in a child process run as "nobody", over `folder` opened to everyone
+// (the superuser reads every folder). The child is a death test, which runs the test again from
+// its start and ends without cleaning up: a fixture whose folder is made from
+// TemporaryFolderTemplate makes it inside `folder`, so that it goes with the parent's.
+void ExpectWithoutRights(const QString& folder, const std::function<bool()>& check);
+QString TemporaryFolderTemplate();
 
 struct Notification {
   int msg;
@@ -68,7 +74,7 @@ class TServices {
   common::TSettings* Settings() const { return config_ ? config_->Settings() : nullptr; }
 
  private:
-  QTemporaryDir dir_;
+  QTemporaryDir dir_{TemporaryFolderTemplate()};
   std::shared_ptr<TRecordingNotifier> notifier_;
   std::shared_ptr<TTestConfigStore> config_;
   std::vector<std::unique_ptr<keystone::TFactory>> factories_;
