@@ -1,5 +1,6 @@
 #include "legacy/WorkFolders.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace legacy {
@@ -42,7 +45,14 @@ int RemoveLeftoversOfDeadRuns(const QString& folder) {
   static const QRegularExpression owned(QStringLiteral("^wb-(?:legacy|lo)-(\\d+)-[A-Za-z0-9]{6}$"));
   int removed = 0;
   const QDir dir(folder);
-  for (const QString& name : dir.entryList({QStringLiteral("wb-*")}, QDir::Dirs | QDir::Hidden)) {
+  // Read as the folder lists itself: a shared temporary folder may hold thousands of entries,
+  // and QDir would look up and sort every one of them at every start of the program.
+  std::unique_ptr<DIR, int (*)(DIR*)> list(::opendir(QFile::encodeName(folder).constData()),
+                                           ::closedir);
+  if (!list) return 0;
+  while (const dirent* entry = ::readdir(list.get())) {
+    if (std::strncmp(entry->d_name, "wb-", 3) != 0) continue;
+    const QString name = QFile::decodeName(entry->d_name);
     const QRegularExpressionMatch match = owned.match(name);
     if (!match.hasMatch() || !ProcessGone(match.captured(1).toLongLong())) continue;
     // A shared temporary folder holds other users' entries too: only a real folder this user
