@@ -61,7 +61,9 @@ TEST_F(Preview, WritesNothingCountsLikeTheRealRunAndShowsEachMatch) {
   ASSERT_TRUE(fixture::Make(P("in/a.docx"), {"Alpha and Alpha", "none", "last Alpha"}));
   ASSERT_TRUE(fixture::Make(P("in/b.xlsx"), {"Alpha cell", "other", "Alpha"}));
   ASSERT_TRUE(fixture::Make(P("in/sub/c.xlsx"), {"nothing here"}));
-  ASSERT_TRUE(ppttest::WriteDeck(P("in/sub/d.pptx"), ppttest::TextBoxDeck({"one Alpha", "Alpha"})));
+  // An empty text box between the two: it counts one paragraph.
+  ASSERT_TRUE(
+      ppttest::WriteDeck(P("in/sub/d.pptx"), ppttest::TextBoxDeck({"one Alpha", "", "Alpha"})));
   ASSERT_TRUE(fixture::Make(P("in/sub/e.docx"), {"no match"}));
   ASSERT_TRUE(fixture::WriteAll(P("in/broken.docx"), "not a zip"));
   const std::map<QString, QString> before = Snapshot(dir_.path());
@@ -89,7 +91,7 @@ TEST_F(Preview, WritesNothingCountsLikeTheRealRunAndShowsEachMatch) {
       P("in/b.xlsx") + ":xl/worksheets/sheet1.xml:A1: [Alpha cell→Omega cell]",
       P("in/b.xlsx") + ":xl/worksheets/sheet1.xml:A3: [Alpha→Omega]",
       P("in/sub/d.pptx") + ":ppt/slides/slide1.xml:1: one [Alpha→Omega]",
-      P("in/sub/d.pptx") + ":ppt/slides/slide1.xml:2: [Alpha→Omega]"};
+      P("in/sub/d.pptx") + ":ppt/slides/slide1.xml:3: [Alpha→Omega]"};
   ASSERT_EQ(matchLines.size(), expected.size()) << preview.out.toStdString();
   for (qsizetype i = 0; i < expected.size(); ++i) {
     // Word keeps its paragraph marks in the context: shown as spaces.
@@ -118,7 +120,8 @@ TEST_F(Preview, MatchLinesStayWithinTwoHundredCharacters) {
   EXPECT_TRUE(line.endsWith(QStringLiteral("y…"))) << line.toStdString();
 }
 
-// Real files of every kind: the preview's count of each file is the real run's.
+// Real files of every kind: the preview's count of each file is the real run's, and showing each
+// match (-v) goes through every file too.
 TEST_F(Preview, CorpusCountsEqualTheRealRun) {
   WB_SKIP_WITHOUT_CORPUS(QDir(testsupport::CorpusDir() + "/docx").exists());
   QStringList inputs;
@@ -136,13 +139,14 @@ TEST_F(Preview, CorpusCountsEqualTheRealRun) {
                                                   {rules::TRuleKind::PPT, "的", "之"}}));
   const std::map<QString, QString> before = Snapshot(P("in"));
   const QStringList common = {"-r", P("rules.xml"), "-R", "-j", "2", "-d", P("out"), P("in")};
-  const runner::Result preview = Textswap(QStringList{"--dry-run"} + common);
+  const runner::Result preview = Textswap(QStringList{"--dry-run", "-v"} + common);
   EXPECT_EQ(Snapshot(P("in")), before);
   EXPECT_FALSE(QFileInfo::exists(P("out")));
   const runner::Result real = Textswap(common);
   QStringList expected;
   int counted = 0;
   for (const QString& line : preview.Lines()) {
+    if (!line.startsWith(u'[')) continue;  // a match line
     expected << RealLineOf(line);
     if (line.startsWith(QStringLiteral("[预览] 将替换"))) ++counted;
   }

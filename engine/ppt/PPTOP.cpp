@@ -363,9 +363,11 @@ int TPPTSlide::ReplaceOnSlide(const QString& find, const QString& replacement, b
       int& before = paragraphsOfPart[text.part];
       noteAt = TNotePlace{QString::fromStdString(text.part), before};
       const TPPTShape& shape = *texts_[t];
-      if (shape.HasTextFrame())
-        if (const std::unique_ptr<TPPTTextFrame> frame = shape.GetTextFrame(); frame)
-          before += static_cast<int>(frame->GetTextRange()->Text().count(u'\r')) + 1;
+      // A body without text (an empty text box) has no range, and one paragraph.
+      if (const std::unique_ptr<TPPTTextFrame> frame = shape.GetTextFrame())
+        if (const std::unique_ptr<TPPTTextRange> range = frame->GetTextRange())
+          before += static_cast<int>(range->Text().count(u'\r'));
+      if (shape.HasTextFrame()) ++before;
     }
     if (!scope.Takes(text.reach)) continue;
     const int n = ReplaceInShape(*texts_[t], find, replacement, matchCase, wholeWords, firstOnly,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "run/TermScreen.h"
 #include "word/WordEdit.h"
@@ -302,7 +303,8 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
   int total = 0;
   std::vector<TOccurrence> candidates, chosen;
   std::vector<run::TTermScreen::THit> hits;
-  std::vector<qsizetype> ends;
+  std::vector<qsizetype> ends, endsByTerm;
+  std::vector<std::size_t> termEnd(screen.Size());  // per found term: past its ends in endsByTerm
   for (const TContainer& c : Containers(story, error)) {
     TReplaceJob job;  // what the edits need: no formats, no objects
     job.budget = &budget;
@@ -315,23 +317,31 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
       // find text is of the same needs no search of its own.
       hits.clear();
       const bool located = screen.ScanHits(seg.text, hits);
-      if (located) {
-        std::stable_sort(hits.begin(), hits.end(),
-                         [](const auto& a, const auto& b) { return a.term < b.term; });
-      } else {
+      if (!located) {
         screen.Clear();
         hits.clear();
         screen.Scan(seg.text);
       }
+      const std::vector<std::size_t>& found = screen.FoundTerms();
+      if (located) {
+        // The ends grouped by term in the order of the found terms, each group in text order: a
+        // counting sort over the terms found.
+        for (const std::size_t t : found) termEnd[t] = 0;
+        for (const auto& h : hits) ++termEnd[h.term];
+        std::size_t start = 0;
+        for (const std::size_t t : found) start += std::exchange(termEnd[t], start);
+        endsByTerm.resize(hits.size());
+        for (const auto& h : hits) endsByTerm[termEnd[h.term]++] = h.end;
+      }
       chosen.clear();
-      auto hit = hits.begin();
-      for (const std::size_t r : screen.FoundTerms()) {
+      std::size_t termStart = 0;
+      for (const std::size_t r : found) {
         candidates.clear();
+        const std::size_t termBegin = termStart;
+        if (located) termStart = termEnd[r];
         if (located && byScreen[r]) {
-          ends.clear();
-          for (hit = std::find_if(hit, hits.end(), [r](const auto& h) { return h.term >= r; });
-               hit != hits.end() && hit->term == r; ++hit)
-            ends.push_back(hit->end);
+          ends.assign(endsByTerm.begin() + static_cast<std::ptrdiff_t>(termBegin),
+                      endsByTerm.begin() + static_cast<std::ptrdiff_t>(termStart));
           OccurrencesAt(seg, jobs[r], static_cast<int>(r), ends, candidates);
         } else if (!FindInSegment(seg, jobs[r], static_cast<int>(r), candidates, error, true)) {
           stopped = true;
