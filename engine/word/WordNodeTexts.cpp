@@ -53,6 +53,7 @@ bool EdgeIsSpace(std::string_view utf8) {
 }  // namespace
 
 TNodeTexts::TText& TNodeTexts::Get(pugi::xml_node t, QStringView unedited) {
+  WriteSplicedIf(t);
   auto [it, added] = texts_.try_emplace(t.internal_object());
   // A short node may have been spliced since its segment read it: it is decoded from the node.
   if (added) it->second.head = unedited.size() <= kSpliceUnits ? NodeText(t) : unedited.toString();
@@ -60,21 +61,37 @@ TNodeTexts::TText& TNodeTexts::Get(pugi::xml_node t, QStringView unedited) {
 }
 
 bool TNodeTexts::Splice(pugi::xml_node t, int from, int to, const QString& with) {
-  const std::string_view text = t.text().get();
-  std::size_t a = 0, b = 0;
   // A replacement with surrogates may pair with its neighbours, which only the decoded pieces
   // can tell (see CutsAPair).
-  if (text.size() > kSpliceBytes || HasSurrogates(with) || !pkg::Utf8Offsets(text, from, to, a, b))
+  if (HasSurrogates(with)) return false;
+  if (splicedNode_ != t.internal_object()) {
+    if (splicedNode_) WriteSpliced();
+    const std::string_view text = t.text().get();
+    if (text.size() > kSpliceBytes) return false;
+    spliced_.assign(text);
+    splicedNode_ = t.internal_object();
+    splicedEdge_ = false;
+  }
+  std::size_t a = 0, b = 0;
+  if (spliced_.size() > kSpliceBytes || !pkg::Utf8Offsets(spliced_, from, to, a, b)) {
+    WriteSpliced();  // the decoded text takes over from what the node then holds
     return false;
-  thread_local std::string edited;
-  edited.assign(text.data(), a);
-  pkg::AppendAsUtf8(edited, with);
-  edited.append(text.data() + b, text.size() - b);
-  // As Write marks a text, every state of which is noted, that begins or ends with a space.
-  const bool edge = EdgeIsSpace(edited);
-  t.text().set(edited.c_str());
-  if (edge && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
+  }
+  thread_local std::string tail;
+  tail.assign(spliced_, b);
+  spliced_.resize(a);
+  pkg::AppendAsUtf8(spliced_, with);
+  spliced_ += tail;
+  // As Write marks a text of which some state began or ended with a space.
+  if (EdgeIsSpace(spliced_)) splicedEdge_ = true;
   return true;
+}
+
+void TNodeTexts::WriteSpliced() {
+  pugi::xml_node t(splicedNode_);
+  splicedNode_ = nullptr;
+  t.text().set(spliced_.c_str());
+  if (splicedEdge_ && !t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
 }
 
 void TNodeTexts::Join(TText& x) {
@@ -131,6 +148,9 @@ void TNodeTexts::Adopt(pugi::xml_node t, QString text) {
 }
 
 bool TNodeTexts::IsEmpty(pugi::xml_node t) {
+  // An edited text is empty when it has no characters (a byte-order mark an edit put first is
+  // one, as in a decoded text).
+  if (splicedNode_ == t.internal_object()) return spliced_.empty();
   auto it = texts_.find(t.internal_object());
   if (it == texts_.end()) {
     // A node's own text; one that opens with a byte-order mark may decode to nothing.
@@ -141,6 +161,7 @@ bool TNodeTexts::IsEmpty(pugi::xml_node t) {
 }
 
 void TNodeTexts::Forget(pugi::xml_node t) {
+  if (splicedNode_ == t.internal_object()) splicedNode_ = nullptr;
   texts_.erase(t.internal_object());
 }
 
@@ -177,11 +198,13 @@ void TNodeTexts::Write(pugi::xml_node t, TText& x) {
 }
 
 void TNodeTexts::Flush() {
+  if (splicedNode_) WriteSpliced();
   for (auto& [node, x] : texts_) Write(pugi::xml_node(node), x);
   texts_.clear();
 }
 
 void TNodeTexts::FlushExcept(pugi::xml_node keep) {
+  if (splicedNode_ && splicedNode_ != keep.internal_object()) WriteSpliced();
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->first == keep.internal_object()) {
       ++it;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 #include <pugixml.hpp>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -48,8 +49,14 @@ class TNodeTexts {
     bool edgeSpace = false;
   };
   TText& Get(pugi::xml_node t, QStringView unedited);
-  // Replaces [from, to) of a node without a pending text in its UTF-8; false when it cannot.
-  static bool Splice(pugi::xml_node t, int from, int to, const QString& with);
+  // Replaces [from, to) of a node without a decoded text in its UTF-8, held in `spliced_` until
+  // the applier moves on from the node; false when it cannot.
+  bool Splice(pugi::xml_node t, int from, int to, const QString& with);
+  // Writes the spliced node's text into it.
+  void WriteSpliced();
+  void WriteSplicedIf(pugi::xml_node t) {
+    if (splicedNode_ && splicedNode_ == t.internal_object()) WriteSpliced();
+  }
   static void Join(TText& x);
   static void NoteEdges(TText& x);
   // Whether a surrogate pair is cut between two pieces: they are then joined before encoding.
@@ -57,6 +64,9 @@ class TNodeTexts {
   static void Write(pugi::xml_node t, TText& x);
 
   std::unordered_map<pugi::xml_node_struct*, TText> texts_;
+  pugi::xml_node_struct* splicedNode_ = nullptr;  // the short node being edited, if any
+  std::string spliced_;                           // its current text
+  bool splicedEdge_ = false;                      // some state of it began or ended with a space
 };
 
 }  // namespace word

@@ -112,6 +112,7 @@ TEST(WordNodeTexts, ShortAndLongTextsGiveTheSameBytesAsTheirDecodedEdit) {
        "\xEF\xBB\xBF"
        "abc",
        {{0, 1, QStringLiteral("x")}}},
+      {"a byte-order mark put first", "ab", {{0, 2, QString(QChar(0xFEFF))}}},
       {"a byte-order mark and a character, emptied",
        "\xEF\xBB\xBF"
        "a",
