@@ -9,10 +9,8 @@ namespace {
 // Decodes [s, end) into `out` when it is well-formed UTF-8 (the byte sequences of the Unicode
 // standard's table 3-7: no overlong forms, no surrogates, nothing above U+10FFFF); without
 // kWrite it only counts. The number of UTF-16 units, or -1 at the first malformed sequence.
-// `atChar(unit, byte)` is told where each character begins, and where the text ends.
-template <bool kWrite, class AtChar>
-qsizetype Decode(const unsigned char* s, const unsigned char* end, char16_t* out,
-                 const AtChar& atChar) {
+template <bool kWrite>
+qsizetype Decode(const unsigned char* s, const unsigned char* end, char16_t* out) {
   qsizetype n = 0;
   const auto put = [&](unsigned unit) {
     if constexpr (kWrite) out[n] = static_cast<char16_t>(unit);
@@ -22,14 +20,10 @@ qsizetype Decode(const unsigned char* s, const unsigned char* end, char16_t* out
     // Most text is runs of ASCII: eight bytes at a time.
     std::uint64_t word;
     if (end - s >= 8 && (std::memcpy(&word, s, 8), (word & 0x8080808080808080u) == 0)) {
-      for (int k = 0; k < 8; ++k) {
-        atChar(n, s + k);
-        put(s[k]);
-      }
+      for (int k = 0; k < 8; ++k) put(s[k]);
       s += 8;
       continue;
     }
-    atChar(n, s);
     const unsigned b = s[0];
     const std::ptrdiff_t left = end - s;
     if (b < 0x80) {
@@ -58,11 +52,8 @@ qsizetype Decode(const unsigned char* s, const unsigned char* end, char16_t* out
       return -1;
     }
   }
-  atChar(n, end);
   return n;
 }
-
-constexpr auto kNoVisit = [](qsizetype, const unsigned char*) {};
 
 }  // namespace
 
@@ -75,11 +66,11 @@ void AppendUtf8(QString& out, const char* utf8) {
   const bool bom = bytes >= 3 && std::memcmp(utf8, "\xEF\xBB\xBF", 3) == 0;
   // The text decoded is never longer than its bytes; with less room than that, the exact length
   // of the well-formed text decides (a story's text is reserved at its exact length).
-  const qsizetype need = bytes <= room ? bytes : Decode<false>(s, s + bytes, nullptr, kNoVisit);
+  const qsizetype need = bytes <= room ? bytes : Decode<false>(s, s + bytes, nullptr);
   if (!bom && need >= 0 && need <= room) {
     out.resize(size + need);  // within the capacity: no new allocation
     const qsizetype units =
-        Decode<true>(s, s + bytes, reinterpret_cast<char16_t*>(out.data()) + size, kNoVisit);
+        Decode<true>(s, s + bytes, reinterpret_cast<char16_t*>(out.data()) + size);
     if (units >= 0) {
       out.resize(size + units);
       return;
@@ -119,18 +110,36 @@ void AppendAsUtf8(std::string& out, QStringView text) {
   out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(d) - out.data()));
 }
 
+bool DecodesInPlace(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  return !(utf8.size() >= 3 && utf8.substr(0, 3) == "\xEF\xBB\xBF") &&
+         Decode<false>(s, s + utf8.size(), nullptr) >= 0;
+}
+
 bool Utf8Offsets(std::string_view utf8, int from, int to, std::size_t& fromByte,
                  std::size_t& toByte) {
-  // Offsets hold only for text AppendUtf8 decodes itself: well-formed throughout (a malformed
-  // sequence anywhere would decode the whole text otherwise) and without a byte-order mark first.
-  if (utf8.size() >= 3 && utf8.substr(0, 3) == "\xEF\xBB\xBF") return false;
+  // Every byte but a continuation byte begins a character, of one unit, or two for a four-byte
+  // sequence; the walk ends at `to`, as an applier's edits come from the end of a text.
   const auto* const s = reinterpret_cast<const unsigned char*>(utf8.data());
-  bool fromFound = false, toFound = false;
-  const auto atChar = [&](qsizetype unit, const unsigned char* at) {
-    if (unit == from) fromByte = static_cast<std::size_t>(at - s), fromFound = true;
-    if (unit == to) toByte = static_cast<std::size_t>(at - s), toFound = true;
-  };
-  return Decode<false>(s, s + utf8.size(), nullptr, atChar) >= 0 && fromFound && toFound;
+  const std::size_t n = utf8.size();
+  bool fromFound = false;
+  int unit = 0;
+  for (std::size_t i = 0;;) {
+    if (unit == from) fromByte = i, fromFound = true;
+    if (unit == to) {
+      toByte = i;
+      return fromFound;
+    }
+    if (i == n || unit > to) return false;
+    const unsigned b = s[i];
+    if (b < 0x80) {
+      ++unit;
+      ++i;
+    } else {
+      unit += b >= 0xF0 ? 2 : 1;
+      i += b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    }
+  }
 }
 
 }  // namespace pkg

@@ -18,9 +18,12 @@ void AppendUtf8(QString& out, const char* utf8);
 // its other half as '?'), without a byte array of its own.
 void AppendAsUtf8(std::string& out, QStringView text);
 
-// The byte offsets in `utf8` of UTF-16 positions `from` and `to` of the text AppendUtf8 decodes
-// from it. False when there are none: the text is malformed or begins with a byte-order mark
-// (decoded otherwise), a position lies between the halves of a surrogate pair or past the end.
+// Whether AppendUtf8 decodes `utf8` itself: well-formed, and without a byte-order mark first
+// (which QString::fromUtf8 drops). Positions in such a text are counted from its bytes alone.
+bool DecodesInPlace(std::string_view utf8);
+
+// The byte offsets in `utf8`, a text DecodesInPlace accepts, of UTF-16 positions `from` and `to`
+// (from <= to); false when a position lies between the halves of a surrogate pair or past the end.
 bool Utf8Offsets(std::string_view utf8, int from, int to, std::size_t& fromByte,
                  std::size_t& toByte);
 

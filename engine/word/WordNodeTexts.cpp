@@ -67,7 +67,7 @@ bool TNodeTexts::Splice(pugi::xml_node t, int from, int to, const QString& with)
   if (splicedNode_ != t.internal_object()) {
     if (splicedNode_) WriteSpliced();
     const std::string_view text = t.text().get();
-    if (text.size() > kSpliceBytes) return false;
+    if (text.size() > kSpliceBytes || !pkg::DecodesInPlace(text)) return false;
     spliced_.assign(text);
     splicedNode_ = t.internal_object();
     splicedEdge_ = false;

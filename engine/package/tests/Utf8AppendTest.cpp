@@ -146,7 +146,24 @@ TEST(Utf8Append, EncodesTheBytesToUtf8Gives) {
   EXPECT_EQ(whole, all.toUtf8().toStdString());
 }
 
-TEST(Utf8Offsets, FindsTheBytesOfPositionsOnlyInTextDecodedInPlace) {
+TEST(Utf8Offsets, FindsTheBytesOfPositionsInTextDecodedInPlace) {
+  struct TDecodes {
+    const char* name;
+    std::string utf8;
+    bool inPlace;
+  };
+  const std::vector<TDecodes> texts = {
+      {"well-formed", "a公司\xF0\x9F\x98\x80", true},
+      {"empty", "", true},
+      {"a malformed byte", "ab\xFF", false},
+      {"an encoded surrogate", "a\xED\xA0\x80", false},
+      {"a byte-order mark first",
+       "\xEF\xBB\xBF"
+       "ab",
+       false},
+  };
+  for (const TDecodes& t : texts) EXPECT_EQ(pkg::DecodesInPlace(t.utf8), t.inPlace) << t.name;
+
   struct TCase {
     const char* name;
     std::string utf8;
@@ -163,19 +180,15 @@ TEST(Utf8Offsets, FindsTheBytesOfPositionsOnlyInTextDecodedInPlace) {
        "\xF0\x9F\x98\x80"
        "a",
        2, 3, true, 4, 5},
-      {"between the halves of a pair",
+      {"the start between the halves of a pair",
        "\xF0\x9F\x98\x80"
        "a",
        1, 3, false, 0, 0},
+      {"the end between the halves of a pair", "a\xF0\x9F\x98\x80", 0, 2, false, 0, 0},
       {"past the end", "ab", 1, 3, false, 0, 0},
-      {"malformed after the positions", "ab\xFF", 0, 1, false, 0, 0},
-      {"an encoded surrogate", "a\xED\xA0\x80", 0, 1, false, 0, 0},
-      {"a byte-order mark first",
-       "\xEF\xBB\xBF"
-       "ab",
-       0, 1, false, 0, 0},
   };
   for (const TCase& c : cases) {
+    ASSERT_TRUE(pkg::DecodesInPlace(c.utf8)) << c.name;
     std::size_t fromByte = 0, toByte = 0;
     EXPECT_EQ(pkg::Utf8Offsets(c.utf8, c.from, c.to, fromByte, toByte), c.found) << c.name;
     if (!c.found) continue;
