@@ -27,6 +27,11 @@ using TEditEvent =
 using TItemNotifyEvent = std::function<void(TInspModel& sender, TInspItem* item)>;
 using TGetInfoObject = std::function<Json()>;
 
+// A rule list text (root "propertyitems") as parsed XML: read once into the lists of every kind.
+class TRuleListText;
+// Null when the text is not XML or has another root.
+std::shared_ptr<const TRuleListText> ParseRuleList(const QString& text);
+
 class TRuleListModel {
  public:
   TInitRuleEvent OnInitNxInspect;      // builds the items of every new rule
@@ -90,10 +95,13 @@ class TRuleListModel {
   // each to `take` and dropping it before the next is built: no entry is added. For a
   // reader that needs the rules' settings, not thousands of editable trees. False as ImportRules.
   bool ImportEach(const QString& text, const std::function<void(const TInspModel&)>& take);
+  // The same for a rule list text parsed once (ParseRuleList), which lists of several kinds read.
+  void ImportEach(const TRuleListText& text, const std::function<void(const TInspModel&)>& take);
 
  private:
   // ImportRules, or ImportEach with `take`.
   bool Import(const QString& text, const std::function<void(const TInspModel&)>* take);
+  void Import(const TRuleListText& text, const std::function<void(const TInspModel&)>* take);
 
   std::vector<TRuleEntry> entries_;
   int itemIndex_ = -1;

@@ -223,21 +223,26 @@ namespace {
 
 // The children of a rule list's root, or nothing when `text` is not XML or has another root. `doc`
 // keeps the nodes.
-std::optional<std::vector<pugi::xml_node>> RuleListChildren(pugi::xml_document& doc,
-                                                            const QString& text) {
-  if (!ParseDocument(doc, text.toUtf8())) return std::nullopt;
-  const pugi::xml_node root = doc.document_element();
+}  // namespace
+
+class TRuleListText {
+ public:
+  pugi::xml_document doc;
+  std::vector<pugi::xml_node> children;  // of the root, in order
+};
+
+std::shared_ptr<const TRuleListText> ParseRuleList(const QString& text) {
+  auto list = std::make_shared<TRuleListText>();
+  if (!ParseDocument(list->doc, text.toUtf8())) return nullptr;
+  const pugi::xml_node root = list->doc.document_element();
   if (!root ||
       QString::fromUtf8(root.name()).compare(QLatin1String("propertyitems"), Qt::CaseInsensitive) !=
           0)
-    return std::nullopt;
-  std::vector<pugi::xml_node> children;
+    return nullptr;
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
-    children.push_back(child);
-  return children;
+    list->children.push_back(child);
+  return list;
 }
-
-}  // namespace
 
 bool TRuleListModel::ImportRules(const QString& text) {
   return Import(text, nullptr);
@@ -248,14 +253,24 @@ bool TRuleListModel::ImportEach(const QString& text,
   return Import(text, &take);
 }
 
+void TRuleListModel::ImportEach(const TRuleListText& text,
+                                const std::function<void(const TInspModel&)>& take) {
+  Import(text, &take);
+}
+
 bool TRuleListModel::Import(const QString& text,
                             const std::function<void(const TInspModel&)>* take) {
+  const std::shared_ptr<const TRuleListText> list = ParseRuleList(text);
+  if (!list) return false;
+  Import(*list, take);
+  return true;
+}
+
+void TRuleListModel::Import(const TRuleListText& text,
+                            const std::function<void(const TInspModel&)>* take) {
   const Json header = OnGetImportInfo ? OnGetImportInfo() : Json();
-  pugi::xml_document doc;
-  const auto children = RuleListChildren(doc, text);
-  if (!children) return false;
   quiet_ = true;
-  for (const pugi::xml_node& child : *children) {
+  for (const pugi::xml_node& child : text.children) {
     if (!IsRuleOfList(child, header)) {
       // Dropped as a rule that reads nothing is, so the selection ends the same way, but without
       // building the rule's items: a file of rules of all kinds is read once per kind.
@@ -271,7 +286,6 @@ bool TRuleListModel::Import(const QString& text,
   }
   quiet_ = false;
   Changed();
-  return true;
 }
 
 }  // namespace rules
