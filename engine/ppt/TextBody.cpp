@@ -331,12 +331,37 @@ std::vector<pugi::xml_node> TextBody::EditableProps(int start, int length) {
   return out;
 }
 
+bool TextBody::ReplaceInsideRun(int start, int end, const QString& view) {
+  // Copying a run's text for each edit costs what splitting it saves only while the run is short.
+  constexpr int kShortRun = 256;
+  if (start >= end || view.contains(QChar('\v')) || view.contains(QChar('\r'))) return false;
+  ScanTo(end);
+  const std::size_t i = FirstItemEndingAfter(start);
+  if (i >= items_.size()) return false;
+  const TextItem item = items_[i];
+  if (item.kind != ItemKind::Run || item.length > kShortRun || item.start > start ||
+      item.start + item.length < end)
+    return false;
+  SetTextOf(item.node, text_.Mid(item.start, start - item.start) + view +
+                           text_.Mid(end, item.start + item.length - end));
+  unwritten_.erase(item.node.internal_object());
+  text_.Replace(start, end - start, view);
+  const pugi::xml_node before =
+      i > 0 && items_[i - 1].para == item.para ? items_[i - 1].node : pugi::xml_node();
+  RestartScanAt(item.para, ParaRef(item.para).node, before,
+                before ? item.start : ParaRef(item.para).start);
+  changed_();
+  return true;
+}
+
 void TextBody::SetText(int start, int length, const QString& text) {
   EnsureBuilt();
   const int size = static_cast<int>(text_.Size());
   start = std::clamp(start, 0, size);
   length = std::clamp(length, 0, size - start);
   const int end = start + length;
+  // The new text takes the run's formatting either way: a run holding the whole range keeps it.
+  if (ReplaceInsideRun(start, end, ViewOf(text))) return;
   SplitAt(start);
   SplitAt(end);
   ScanTo(end);

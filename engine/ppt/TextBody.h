@@ -74,6 +74,9 @@ class TextBody {
   std::size_t FirstItemEndingAfter(int pos) const;
   const TextPara& ParaRef(int index) const;
   bool SplitAt(int pos);  // true when an item was split
+  // SetText's short way: [start, end), not empty, lies inside one short run and `view` (the text
+  // as the view shows it) holds no break: the run's text is rewritten in place. False otherwise.
+  bool ReplaceInsideRun(int start, int end, const QString& view);
   int ParaAt(int pos);
   bool IsWholeWord(int start, int length) const;
 

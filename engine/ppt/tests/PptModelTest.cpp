@@ -145,6 +145,54 @@ TEST(PptModel, SetTextAcrossRunsTakesTheFirstCharactersFormatAndLeavesNoEmptyRun
   EXPECT_EQ(Runs(*p)[1], std::make_pair(std::string("L"), std::string("1")));
 }
 
+// A replacement inside one short run rewrites that run in place: its text around the occurrence
+// and its properties stay in one run. A long run, and a replacement with a line break, are split
+// around the occurrence as before; the text reads the same either way.
+TEST(PptModel, ReplacementsInsideOneShortRunKeepItOneRun) {
+  using TRuns = std::vector<std::pair<std::string, std::string>>;
+  const std::string longStart(300, 'a');
+  const struct {
+    const char* name;
+    std::string run;
+    QString find, replacement;
+    QString text;  // afterwards
+    TRuns runs;    // afterwards, when they are checked
+  } cases[] = {
+      {"inside a bold run", "Hello World", "lo W", "X", "HelXorld", {{"HelXorld", "1"}}},
+      {"every occurrence of a run", "foo boo", "o", "0", "f00 b00", {{"f00 b00", "1"}}},
+      {"the whole run", "公司", "公司", "集团", "集团", {{"集团", "1"}}},
+      {"a long run",
+       longStart + "Wo" + "bb",
+       "Wo",
+       "X",
+       QString::fromStdString(longStart) + "Xbb",
+       {{longStart, "1"}, {"X", "1"}, {"bb", "1"}}},
+      {"a replacement with a line break", "abcd", "bc", "1\v2", "a1\v2d", {}},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    TPPTApp app;
+    Deck deck;
+    deck.slides.push_back(TextBox(2, Para(TextRun(c.run, " b=\"1\""))));
+    auto p = OpenDeck(app, dir, deck);
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_GT(p->ReplaceAll(c.find, c.replacement, false, false, false, nullptr, nullptr), 0)
+        << c.name;
+    EXPECT_EQ(ShapeText(*p, 0, 0), c.text) << c.name;
+    if (c.runs.empty()) {
+      EXPECT_GT(Runs(*p).size(), 1u) << c.name;
+    } else {
+      EXPECT_EQ(Runs(*p), c.runs) << c.name;
+    }
+    // What was written reads the same.
+    const QString out = dir.filePath("out.pptx");
+    ASSERT_TRUE(p->SaveAs(out)) << c.name;
+    std::unique_ptr<TPPTPresent> again(app.OpenPresentation(out, true));
+    ASSERT_TRUE(again) << c.name;
+    EXPECT_EQ(ShapeText(*again, 0, 0), c.text) << c.name;
+  }
+}
+
 TEST(PptModel, SetTextOverParagraphMarksAndWithNewlines) {
   QTemporaryDir dir;
   TPPTApp app;
