@@ -17,8 +17,9 @@ void SetOfficeLimit(int count);
 void ShutdownOffices();
 
 // Removes the temporary folders of runs that were killed before they could remove them (their
-// name carries the id of a process that no longer lives; only folders of this user). Programs
-// call it when they start; the first folder a run makes sweeps as well.
+// name carries the id of a process that no longer lives; only folders of this user), and the pipe
+// sockets their killed offices left in /tmp. Programs call it when they start; the first folder a
+// run makes sweeps as well.
 int RemoveLeftoversOfDeadRuns();
 
 // The process group ids of the resident offices now running.

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -40,36 +41,62 @@ QStringList OwnedOfficeMarkers() {
 
 namespace detail {
 
-int RemoveLeftoversOfDeadRuns(const QString& folder) {
+namespace {
+
+// Calls `take` with each name in `folder` that begins with `prefix`, read as the folder lists
+// itself: a shared temporary folder may hold thousands of entries, and QDir would look up and
+// sort every one of them at every start of the program.
+void ForEachNamed(const QString& folder, const QByteArray& prefix,
+                  const std::function<void(const QString&)>& take) {
+  std::unique_ptr<DIR, int (*)(DIR*)> list(::opendir(QFile::encodeName(folder).constData()),
+                                           ::closedir);
+  if (!list) return;
+  while (const dirent* entry = ::readdir(list.get()))
+    if (std::strncmp(entry->d_name, prefix.constData(), static_cast<std::size_t>(prefix.size())) ==
+        0)
+      take(QFile::decodeName(entry->d_name));
+}
+
+// Whether `path` is an entry of this type that this user made (not a link to one, not someone
+// else's: a root run must never remove what another user's name points at).
+bool OwnEntryOfType(const QString& path, mode_t type) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == type &&
+         st.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+int RemoveLeftoversOfDeadRuns(const QString& folder, const QString& pipes) {
   // Exactly the names MakeOwnedFolder gives (QTemporaryDir fills the six X).
   static const QRegularExpression owned(QStringLiteral("^wb-(?:legacy|lo)-(\\d+)-[A-Za-z0-9]{6}$"));
   int removed = 0;
   const QDir dir(folder);
-  // Read as the folder lists itself: a shared temporary folder may hold thousands of entries,
-  // and QDir would look up and sort every one of them at every start of the program.
-  std::unique_ptr<DIR, int (*)(DIR*)> list(::opendir(QFile::encodeName(folder).constData()),
-                                           ::closedir);
-  if (!list) return 0;
-  while (const dirent* entry = ::readdir(list.get())) {
-    if (std::strncmp(entry->d_name, "wb-", 3) != 0) continue;
-    const QString name = QFile::decodeName(entry->d_name);
+  ForEachNamed(folder, "wb-", [&](const QString& name) {
     const QRegularExpressionMatch match = owned.match(name);
-    if (!match.hasMatch() || !ProcessGone(match.captured(1).toLongLong())) continue;
-    // A shared temporary folder holds other users' entries too: only a real folder this user
-    // made is ours. Someone else's link named like ours would otherwise have the folder it
-    // points to emptied, by root in the worst case.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 ||
-        !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-      continue;
-    if (QDir(dir.filePath(name)).removeRecursively()) ++removed;
-  }
+    if (match.hasMatch() && ProcessGone(match.captured(1).toLongLong()) &&
+        OwnEntryOfType(dir.filePath(name), S_IFDIR) && QDir(dir.filePath(name)).removeRecursively())
+      ++removed;
+  });
+  // An office that ends removes its pipe sockets; one that was killed (a time-out, a crash)
+  // leaves them. Its accept pipe is named after the bridge that started it (wb_lo_bridge.py):
+  // "OSL_PIPE_<uid>_wb_lo_<bridge pid>_<16 hex digits>".
+  static const QRegularExpression pipe(QStringLiteral("^OSL_PIPE_\\d+_wb_lo_(\\d+)_[0-9a-f]{16}$"));
+  const QDir pipeDir(pipes);
+  ForEachNamed(pipes, "OSL_PIPE_" + QByteArray::number(::geteuid()) + "_wb_lo_",
+               [&](const QString& name) {
+                 const QRegularExpressionMatch match = pipe.match(name);
+                 if (match.hasMatch() && ProcessGone(match.captured(1).toLongLong()) &&
+                     OwnEntryOfType(pipeDir.filePath(name), S_IFSOCK) &&
+                     ::unlink(QFile::encodeName(pipeDir.filePath(name)).constData()) == 0)
+                   ++removed;
+               });
   return removed;
 }
 
 std::unique_ptr<QTemporaryDir> MakeOwnedFolder(const QString& stem) {
   static std::once_flag swept;
-  std::call_once(swept, [] { RemoveLeftoversOfDeadRuns(QDir::tempPath()); });
+  std::call_once(swept, [] { RemoveLeftoversOfDeadRuns(QDir::tempPath(), kOfficePipes); });
   auto dir = std::make_unique<QTemporaryDir>(OwnPrefix(stem) + QStringLiteral("XXXXXX"));
   return dir->isValid() ? std::move(dir) : nullptr;
 }
@@ -77,7 +104,7 @@ std::unique_ptr<QTemporaryDir> MakeOwnedFolder(const QString& stem) {
 }  // namespace detail
 
 int RemoveLeftoversOfDeadRuns() {
-  return detail::RemoveLeftoversOfDeadRuns(QDir::tempPath());
+  return detail::RemoveLeftoversOfDeadRuns(QDir::tempPath(), detail::kOfficePipes);
 }
 
 }  // namespace legacy

@@ -23,9 +23,13 @@ namespace detail {
 // of dead runs first (once per process).
 std::unique_ptr<QTemporaryDir> MakeOwnedFolder(const QString& stem);
 
-// Removes "<folder>/wb-legacy-<pid>-*" and "<folder>/wb-lo-<pid>-*" whose process is gone.
+// Where LibreOffice puts the sockets of its pipes, whatever the temporary folder.
+inline const QString kOfficePipes = QStringLiteral("/tmp");
+
+// Removes "<folder>/wb-legacy-<pid>-*" and "<folder>/wb-lo-<pid>-*" whose process is gone, and in
+// `pipes` the accept pipe sockets of this user's killed offices whose bridge process is gone.
 // Returns how many were removed.
-int RemoveLeftoversOfDeadRuns(const QString& folder);
+int RemoveLeftoversOfDeadRuns(const QString& folder, const QString& pipes);
 
 }  // namespace detail
 }  // namespace legacy

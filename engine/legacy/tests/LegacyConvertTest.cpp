@@ -2,6 +2,8 @@
 // that hangs or fails, and targets that may not be replaced.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <QFileDevice>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstring>
 
 #include "FixtureTools.h"
 #include "legacy/LegacyConvert.h"
@@ -193,8 +196,9 @@ TEST_F(LegacyWithoutOffice, FallsBackToOneRunPerConversionWhenNoResidentOfficeSt
   EXPECT_TRUE(LegacyLeftovers().isEmpty()) << LegacyLeftovers().join(' ').toStdString();
 }
 
-// Folders of runs that died (SIGKILL leaves no chance to clean up) go; those of living runs and
-// anything not ours stay: other names, another user's folder, and a link named like ours (a root
+// Folders of runs that died (SIGKILL leaves no chance to clean up) go, and so do the pipe sockets
+// of offices killed with them; those of living runs and anything not ours stay: other names,
+// another user's folder or pipe name, a file named like a pipe, and a link named like ours (a root
 // run would otherwise empty the folder it points to).
 TEST(LegacyLeftovers, FoldersOfDeadRunsAreRemoved) {
   const pid_t deadPid = ::fork();
@@ -220,11 +224,36 @@ TEST(LegacyLeftovers, FoldersOfDeadRunsAreRemoved) {
     ASSERT_EQ(::chown(QFile::encodeName(root.filePath(othersName)).constData(), 65534, 65534), 0);
   }
 
-  EXPECT_EQ(legacy::detail::RemoveLeftoversOfDeadRuns(root.path()), 2);
-  QStringList kept = names.mid(2) << link;
+  // Sockets as LibreOffice names its pipes: this user's, after the pid of the bridge that started
+  // the office; the folder stands for /tmp.
+  const QString uid = QString::number(::geteuid()), other = QString::number(::geteuid() + 1);
+  const QString deadPipe = "OSL_PIPE_" + uid + "_wb_lo_" + dead + "_0123456789abcdef";
+  const QStringList keptPipes{"OSL_PIPE_" + uid + "_wb_lo_" + alive + "_0123456789abcdef",
+                              "OSL_PIPE_" + other + "_wb_lo_" + dead + "_0123456789abcdef",
+                              "OSL_PIPE_" + uid + "_SingleOfficeIPC_0123456789abcdef"};
+  std::vector<int> sockets;
+  const QStringList pipes = QStringList(keptPipes) << deadPipe;
+  for (const QString& name : pipes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockets.push_back(fd);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(root.filePath(name));
+    ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path.data();
+  }
+  const QString fileNamedLikeAPipe = "OSL_PIPE_" + uid + "_wb_lo_" + dead + "_fedcba9876543210";
+  ASSERT_TRUE(fixture::WriteAll(root.filePath(fileNamedLikeAPipe), "not a socket"));
+
+  EXPECT_EQ(legacy::detail::RemoveLeftoversOfDeadRuns(root.path(), root.path()), 3);
+  for (int fd : sockets) ::close(fd);
+  QStringList kept = names.mid(2) << link << keptPipes << fileNamedLikeAPipe;
   if (!othersName.isEmpty()) kept << othersName;
   kept.sort();
-  QStringList left = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  QStringList left =
+      QDir(root.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
   left.sort();
   EXPECT_EQ(left, kept);
   EXPECT_EQ(fixture::ReadAll(pointedAt.filePath("precious")), "keep");
