@@ -27,6 +27,17 @@ std::u32string ToU32(const QString& s) {
   return out;
 }
 
+// The search and replacement of a rule without formats, as the workbook takes them.
+xlsx::TReplaceSpec PlainSpec(const QString& what, const QString& replacement, bool wholeCell,
+                             bool matchCase) {
+  xlsx::TReplaceSpec spec;
+  spec.what = ToU32(what);
+  spec.replacement = ToU32(replacement);
+  spec.wholeCell = wholeCell;
+  spec.matchCase = matchCase;
+  return spec;
+}
+
 }  // namespace
 
 // ---- TExcelApp ----
@@ -267,13 +278,10 @@ bool TExcelBook::ReplaceTogether(const std::vector<int>& sheets,
     return false;
   }
   try {
-    std::vector<xlsx::TReplaceSpec> specs(rules.size());
-    for (std::size_t k = 0; k < rules.size(); ++k) {
-      specs[k].what = ToU32(rules[k]->find);
-      specs[k].replacement = ToU32(rules[k]->replacement);
-      specs[k].wholeCell = rules[k]->wholeCell;
-      specs[k].matchCase = rules[k]->matchCase;
-    }
+    std::vector<xlsx::TReplaceSpec> specs;
+    specs.reserve(rules.size());
+    for (const run::TRule* rule : rules)
+      specs.push_back(PlainSpec(rule->find, rule->replacement, rule->wholeCell, rule->matchCase));
     workbook_->ReplaceTogether(std::vector<std::size_t>(sheets.begin(), sheets.end()), specs,
                                changed);
     if (std::find(changed.begin(), changed.end(), 1) != changed.end()) saved_ = false;
@@ -296,11 +304,7 @@ bool TExcelRange::Replace(const QString& what, const QString& replacement, bool 
     return false;
   }
   try {
-    xlsx::TReplaceSpec spec;
-    spec.what = ToU32(what);
-    spec.replacement = ToU32(replacement);
-    spec.wholeCell = wholeCell;
-    spec.matchCase = matchCase;
+    xlsx::TReplaceSpec spec = PlainSpec(what, replacement, wholeCell, matchCase);
     if (findFormat) spec.findFormat = xlsx::TFontFormat::FromJson(*findFormat);
     if (replaceFormat) spec.replaceFormat = xlsx::TFontFormat::FromJson(*replaceFormat);
     bool changed = wb->Replace(static_cast<std::size_t>(sheet_->Index()), spec, cell_);

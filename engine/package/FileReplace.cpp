@@ -35,8 +35,8 @@ bool NamesSource(const QString& target, const QString& source) {
   if (t.fileName() != s.fileName()) return false;
   // The same folder however it is reached: two status calls, where resolving both paths would
   // read every link on the way, for every file saved into a folder of its own name.
-  struct stat tDir {
-  }, sDir{};
+  struct stat tDir {};
+  struct stat sDir {};
   return StatName(t.absolutePath(), &tDir) && StatName(s.absolutePath(), &sDir) &&
          tDir.st_dev == sDir.st_dev && tDir.st_ino == sDir.st_ino;
 }

@@ -364,10 +364,10 @@ int TPPTSlide::ReplaceOnSlide(const QString& find, const QString& replacement, b
       noteAt = TNotePlace{QString::fromStdString(text.part), before};
       const TPPTShape& shape = *texts_[t];
       // A body without text (an empty text box) has no range, and one paragraph.
-      if (const std::unique_ptr<TPPTTextFrame> frame = shape.GetTextFrame())
-        if (const std::unique_ptr<TPPTTextRange> range = frame->GetTextRange())
-          before += static_cast<int>(range->Text().count(u'\r'));
-      if (shape.HasTextFrame()) ++before;
+      if (const std::unique_ptr<TPPTTextFrame> frame = shape.GetTextFrame()) {
+        const std::unique_ptr<TPPTTextRange> range = frame->GetTextRange();
+        before += (range ? static_cast<int>(range->Text().count(u'\r')) : 0) + 1;
+      }
     }
     if (!scope.Takes(text.reach)) continue;
     const int n = ReplaceInShape(*texts_[t], find, replacement, matchCase, wholeWords, firstOnly,

@@ -348,8 +348,7 @@ bool TextBody::ReplaceInsideRun(int start, int end, const QString& view) {
   text_.Replace(start, end - start, view);
   const pugi::xml_node before =
       i > 0 && items_[i - 1].para == item.para ? items_[i - 1].node : pugi::xml_node();
-  RestartScanAt(item.para, ParaRef(item.para).node, before,
-                before ? item.start : ParaRef(item.para).start);
+  RestartScanAt(item.para, ParaRef(item.para).node, before, item.start);
   changed_();
   return true;
 }
@@ -360,8 +359,9 @@ void TextBody::SetText(int start, int length, const QString& text) {
   start = std::clamp(start, 0, size);
   length = std::clamp(length, 0, size - start);
   const int end = start + length;
+  const QString view = ViewOf(text);
   // The new text takes the run's formatting either way: a run holding the whole range keeps it.
-  if (ReplaceInsideRun(start, end, ViewOf(text))) return;
+  if (ReplaceInsideRun(start, end, view)) return;
   SplitAt(start);
   SplitAt(end);
   ScanTo(end);
@@ -495,7 +495,7 @@ void TextBody::SetText(int start, int length, const QString& text) {
     }
   }
   flush();
-  text_.Replace(start, length, ViewOf(text));
+  text_.Replace(start, length, view);
   RestartScanAt(firstPara, firstHead ? firstHead : paraNode, before, start);
   changed_();
 }

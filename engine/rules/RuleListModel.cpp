@@ -193,14 +193,6 @@ bool TRuleListModel::EditItem(TInspModel& rule, TInspItem& item, const QString& 
 }
 
 bool RecaptionOnEdit(TRuleListModel& list, const TInspItem& item, const QString& value) {
-  // Only these items name the rule in the list: any other edit (a switch, a scope, a format)
-  // leaves the caption, and a rule read from a file sets many of them.
-  const QString& name = item.Caption;
-  const bool namesTheRule = name == QStringLiteral("原文本") || name == QStringLiteral("新文本") ||
-                            name == QStringLiteral("替换方式") ||
-                            (name == QStringLiteral("路径") && item.Parent() &&
-                             item.Parent()->Caption == QStringLiteral("新图片"));
-  if (!namesTheRule) return false;
   const int index = list.FirstSelected();
   if (index < 0) return false;
   const std::shared_ptr<TInspModel> rule = list.Entry(index).Rule;
@@ -219,6 +211,7 @@ bool RecaptionOnEdit(TRuleListModel& list, const TInspItem& item, const QString&
     caption = text;
     handled = true;
   };
+  const QString& name = item.Caption;
   if (name == QStringLiteral("原文本")) {
     if (kind == 0) set(CaptionTextRule(value, replacement, metrics));
     if (kind == 1) set(CaptionPictureRule(value, picture, metrics));

@@ -376,7 +376,7 @@ bool FoundByScreen(const TReplaceJob& job) {
 }
 
 void OccurrencesAt(const TSegment& seg, const TReplaceJob& job, int rule,
-                   const std::vector<qsizetype>& ends, std::vector<TOccurrence>& found) {
+                   std::span<const qsizetype> ends, std::vector<TOccurrence>& found) {
   const QString& find = job.pattern->FindText();
   const qsizetype length = find.size();
   for (const qsizetype end : ends) {

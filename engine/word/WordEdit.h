@@ -4,6 +4,7 @@
 // is never searched again.
 #include <QString>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "word/WordFind.h"
@@ -49,7 +50,7 @@ bool FoundByScreen(const TReplaceJob& job);
 // What FindInSegment with `everyStart` appends, from where the screen found the find text end
 // (run::TTermScreen::ScanHits, in ascending order), without a search of its own.
 void OccurrencesAt(const TSegment& segment, const TReplaceJob& job, int rule,
-                   const std::vector<qsizetype>& ends, std::vector<TOccurrence>& found);
+                   std::span<const qsizetype> ends, std::vector<TOccurrence>& found);
 
 // Replaces `occurrences` (in text order, none overlapping) in `segment`; the number replaced,
 // which are the last ones: the edits run from the last occurrence, and on an error (an object

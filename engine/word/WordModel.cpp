@@ -303,7 +303,7 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
   int total = 0;
   std::vector<TOccurrence> candidates, chosen;
   std::vector<run::TTermScreen::THit> hits;
-  std::vector<qsizetype> ends, endsByTerm;
+  std::vector<qsizetype> endsByTerm;
   std::vector<std::size_t> termEnd(screen.Size());  // per found term: past its ends in endsByTerm
   for (const TContainer& c : Containers(story, error)) {
     TReplaceJob job;  // what the edits need: no formats, no objects
@@ -340,9 +340,9 @@ int TWordModel::ReplaceTogether(const TStoryRef& story, const std::vector<TPlain
         const std::size_t termBegin = termStart;
         if (located) termStart = termEnd[r];
         if (located && byScreen[r]) {
-          ends.assign(endsByTerm.begin() + static_cast<std::ptrdiff_t>(termBegin),
-                      endsByTerm.begin() + static_cast<std::ptrdiff_t>(termStart));
-          OccurrencesAt(seg, jobs[r], static_cast<int>(r), ends, candidates);
+          OccurrencesAt(seg, jobs[r], static_cast<int>(r),
+                        std::span(endsByTerm).subspan(termBegin, termStart - termBegin),
+                        candidates);
         } else if (!FindInSegment(seg, jobs[r], static_cast<int>(r), candidates, error, true)) {
           stopped = true;
           return false;
