@@ -223,6 +223,30 @@ TEST(Grouping, FilesTouchingTheSamePathRunTogetherInOrder) {
   EXPECT_EQ(alone.size(), 2u);
 }
 
+// Paths through linked folders or links to files name the same files as their plain spelling,
+// whether the file exists yet or not.
+TEST(Grouping, LinksNameTheSameFilesAsTheirTargets) {
+  QTemporaryDir dir;
+  const auto p = [&](const char* n) { return dir.filePath(QString::fromUtf8(n)); };
+  ASSERT_TRUE(QDir().mkpath(p("real/out")));
+  ASSERT_TRUE(QFile::link(p("real"), p("linked")));
+  ASSERT_TRUE(QFile(p("real/a.docx")).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::link(p("real/a.docx"), p("real/alias.docx")));
+  // 0 and 1: one source by two folders; 2 and 3: one source and a link to it; 4 and 5: one new
+  // target by two folders; 6 stands alone.
+  const QStringList sources = {p("real/a.docx"), p("linked/a.docx"), p("x.docx"), p("y.docx"),
+                               p("m.docx"),      p("n.docx"),        p("z.docx")};
+  const QStringList targets = {p("t0"),
+                               p("t1"),
+                               p("real/a.docx"),
+                               p("real/alias.docx"),
+                               p("real/out/new.docx"),
+                               p("linked/./out/new.docx"),
+                               p("linked/out/other.docx")};
+  EXPECT_EQ(batch::GroupDependentFiles(sources, targets),
+            (std::vector<std::vector<int>>{{0, 1, 2, 3}, {4, 5}, {6}}));
+}
+
 // A reader that stops at the first outcome gets no file beyond the ones the limit let start,
 // however long it takes to read it; a group started within the limit runs to its end, and groups
 // that interleave do not hold each other up.

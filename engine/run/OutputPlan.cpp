@@ -31,7 +31,7 @@ SaveTarget TOutputPlan::Plan(const QString& source, const QString& subFolder) {
             .toStdString();
     options = &withSub;
   }
-  SaveTarget target = ResolveSaveTarget(source, options);
+  SaveTarget target = ResolveSaveTarget(source, options, &madeFolders_);
   if (target.folderMissing) return target;
   if (taken_.contains(Key(target.path))) {
     const QString plain = target.path;

@@ -21,6 +21,7 @@ class TOutputPlan {
  private:
   Json options_;
   QSet<QString> taken_;
+  QSet<QString> madeFolders_;
 };
 
 }  // namespace run

@@ -45,7 +45,8 @@ QString JoinPath(const QString& folder, const QString& name) {
   return f + u'/' + name;
 }
 
-SaveTarget ResolveSaveTarget(const QString& source, const Json* saveOptions) {
+SaveTarget ResolveSaveTarget(const QString& source, const Json* saveOptions,
+                             QSet<QString>* madeFolders) {
   SaveTarget target{source, false};
   if (saveOptions == nullptr || !saveOptions->is_object()) return target;
   const QFileInfo info(source);
@@ -66,11 +67,13 @@ SaveTarget ResolveSaveTarget(const QString& source, const Json* saveOptions) {
     target.path = JoinPath(info.path(), stem + readString("outsuffix") + ext);
   } else if (outType == 2) {
     const QString dir = readString("outdir");
-    if (dir.isEmpty() || !(QDir().mkpath(dir) && QFileInfo(dir).isDir())) {
+    const bool made = madeFolders && madeFolders->contains(dir);
+    if (!made && (dir.isEmpty() || !(QDir().mkpath(dir) && QFileInfo(dir).isDir()))) {
       target.folderMissing = true;
       target.path = dir;  // what could not be made, for the message
       return target;
     }
+    if (madeFolders) madeFolders->insert(dir);
     target.path = JoinPath(dir, fileName);
   }
   return target;

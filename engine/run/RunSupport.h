@@ -1,6 +1,7 @@
 #pragma once
 // Pieces every per-file engine shares: the result/row JSON type, the log sink and the target path
 // chosen by the save options.
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -31,8 +32,10 @@ struct SaveTarget {
 };
 
 // The target of `source` under the save-options record {"outtype","outsuffix","outdir"}; no
-// options means the source itself. Output type 2 creates the folder with its parents.
-SaveTarget ResolveSaveTarget(const QString& source, const Json* saveOptions);
+// options means the source itself. Output type 2 creates the folder with its parents, unless it is
+// in `madeFolders` (which it joins once made): a batch makes each folder once.
+SaveTarget ResolveSaveTarget(const QString& source, const Json* saveOptions,
+                             QSet<QString>* madeFolders = nullptr);
 
 // True when both paths name the same file for the purpose of saving in place (absolute and clean,
 // letter case ignored only where the file system ignores it).
