@@ -115,8 +115,11 @@ bool FileStamp::operator==(const FileStamp& o) const {
 
 FileStamp StampOf(const QString& path) {
   struct stat st;
+  return StatName(path, &st) ? StampOf(st) : FileStamp();
+}
+
+FileStamp StampOf(const struct stat& st) {
   FileStamp stamp;
-  if (!StatName(path, &st)) return stamp;
   stamp.valid = true;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;

@@ -3,6 +3,7 @@
 // synced and closed with every error checked, given the replaced file's owner and mode, then
 // renamed over the target. On any failure the temporary file is removed and the target and the
 // source are exactly as they were.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QString>
@@ -25,6 +26,7 @@ struct FileStamp {
 
 // The stamp of the file `path` names (links followed); invalid when it cannot be read.
 FileStamp StampOf(const QString& path);
+FileStamp StampOf(const struct stat& st);  // of a file already looked at
 
 // Why a save failed. `message` is the wrappers' error text; `reason` the short words a user reads
 // ("只读文件", "文件在处理期间被修改", "磁盘已满", "没有权限", ...).

@@ -1,7 +1,12 @@
 // The zip container of an Office package: lazy reads, limits and the atomic save.
 #include "package/Package.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,11 +73,19 @@ bool IsCompressedMedia(const std::string& name, const std::string& bytes) {
                             name.ends_with(".jpg") || name.ends_with(".gif"));
 }
 
-bool IsOleCompoundFile(const QString& path) {
-  QFile f;
-  if (!OpenForReading(&f, path)) return false;
-  static const char kMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-  return f.read(8) == QByteArray(kMagic, 8);
+constexpr char kOleMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+// Reads up to `size` bytes at `offset` (fewer at the end of the file); -1 on an error.
+qint64 ReadAt(int fd, char* into, std::size_t size, off_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<qint64>(got);
 }
 
 // A package up to this size, and an eighth of the file's memory budget, is read whole and opened
@@ -80,30 +93,48 @@ bool IsOleCompoundFile(const QString& path) {
 // read, some 250 system calls for a small document.
 constexpr qint64 kReadWholeUpTo = 16 << 20;
 
-// Opens the zip of `path`, from `held` when it is small enough to be read into it.
-zip_t* OpenZip(const QString& path, qint64 size, std::string& held, int& code) {
-  QFile file;
-  if (size <= kReadWholeUpTo && static_cast<std::uint64_t>(size) <= FileMemoryBudget() / 8 &&
-      OpenForReading(&file, path)) {
-    held.resize(static_cast<std::size_t>(size));
-    const qint64 got = file.read(held.data(), size);
-    if (got >= 0) {
-      held.resize(static_cast<std::size_t>(got));  // a file cut short since: its zip tells
-      zip_error_t error;
-      zip_error_init(&error);
-      zip_source_t* source = zip_source_buffer_create(held.data(), held.size(), 0, &error);
-      zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-      if (zip == nullptr) {
-        code = zip_error_code_zip(&error);
-        if (source) zip_source_free(source);
-        held.clear();
-      }
-      zip_error_fini(&error);
-      return zip;
-    }
+// The zip of the open file `fd` (of `size` bytes), from `held` when it is small enough to be read
+// into it; nullptr with `code` when libzip would not open it, or with `ole` set when the file is
+// an OLE compound file (a legacy document, or an encrypted package) and is not opened at all.
+zip_t* OpenZip(int fd, qint64 size, std::string& held, int& code, bool& ole) {
+  const bool whole =
+      size <= kReadWholeUpTo && static_cast<std::uint64_t>(size) <= FileMemoryBudget() / 8;
+  held.resize(static_cast<std::size_t>(whole ? size : 8));
+  const qint64 got = ReadAt(fd, held.data(), held.size(), 0);
+  if (got < 0) {
+    held.clear();
+    code = ZIP_ER_READ;
+    return nullptr;
+  }
+  held.resize(static_cast<std::size_t>(got));  // a file cut short since: its zip tells
+  ole = held.size() >= 8 && std::memcmp(held.data(), kOleMagic, 8) == 0;
+  if (ole) {
+    held.clear();
+    return nullptr;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = nullptr;
+  if (whole) {
+    source = zip_source_buffer_create(held.data(), held.size(), 0, &error);
+  } else {
+    held.clear();
+    // libzip takes the stream and closes it with the archive; the caller keeps its own `fd`.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* stream = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (stream == nullptr && own >= 0) ::close(own);
+    if (stream) source = zip_source_filep_create(stream, 0, -1, &error);
+    if (stream && !source) std::fclose(stream);
+    if (!stream) zip_error_set(&error, ZIP_ER_OPEN, errno);
+  }
+  zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (zip == nullptr) {
+    code = zip_error_code_zip(&error);
+    if (source) zip_source_free(source);
     held.clear();
   }
-  return zip_open(EncodeName(path).constData(), ZIP_RDONLY, &code);
+  zip_error_fini(&error);
+  return zip;
 }
 
 std::string Lower(std::string s) {
@@ -125,26 +156,39 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
     if (error) *error = why;
     return nullptr;
   };
+  // One open for every look at the file: its kind, its stamp and its bytes are of the same file.
+  struct OpenFile {
+    int fd;
+    ~OpenFile() {
+      if (fd >= 0) ::close(fd);
+    }
+  } const file{::open(EncodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+  const int fd = file.fd;
   struct stat info {};
-  if (!StatName(path, &info) || !S_ISREG(info.st_mode))
+  if (fd < 0) {
+    if (!StatName(path, &info) || !S_ISREG(info.st_mode))
+      return fail(QStringLiteral("文件不存在：%1").arg(path));
+    return fail(ZipOpenReason(ZIP_ER_OPEN));
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     return fail(QStringLiteral("文件不存在：%1").arg(path));
   if (info.st_size == 0) return fail(QStringLiteral("文件为空（0 字节），不是 Office 文档"));
-  if (IsOleCompoundFile(path))
-    return fail(QStringLiteral("文件已加密（设有打开密码），或不是 Office 2007 及以后格式的文档"));
 
-  // Taken before the zip is read: any later change shows when the package is saved.
-  const FileStamp stamp = StampOf(path);
   std::unique_ptr<Package> package(new Package());
   package->path_ = path;
   Impl& d = *package->d_;
   int code = 0;
-  d.zip = OpenZip(path, info.st_size, d.held, code);
+  bool ole = false;
+  d.zip = OpenZip(fd, info.st_size, d.held, code, ole);
+  if (ole)
+    return fail(QStringLiteral("文件已加密（设有打开密码），或不是 Office 2007 及以后格式的文档"));
   if (d.zip == nullptr)
     return fail(code == ZIP_ER_NOZIP && StartsLikeZip(path)
                     ? QStringLiteral("文档包不完整：缺少 zip 目录（文件可能被截断）")
                     : ZipOpenReason(code));
+  // Taken before the zip was read: any later change shows when the package is saved.
+  d.sourceStamp = StampOf(info);
   zip_t* zip = d.zip;
-  d.sourceStamp = stamp;
   d.budget = FileMemoryBudget();
 
   const zip_int64_t count = zip_get_num_entries(zip, 0);

@@ -112,7 +112,8 @@ TEST_F(PackageTest, TellsWhetherAPartsTreeMayNameAnElement) {
 struct BadInput {
   const char* name;
   pkgtest::Entries entries;
-  std::string raw;  // written as the file when entries are empty
+  std::string raw;     // written as the file when entries are empty
+  const char* reason;  // what the refusal says
 };
 
 TEST_F(PackageTest, RefusesHostileOrBrokenPackages) {
@@ -128,11 +129,18 @@ TEST_F(PackageTest, RefusesHostileOrBrokenPackages) {
     return e;
   };
   const std::vector<BadInput> cases = {
-      {"empty", {}, ""},
-      {"text", {}, "hello, this is not a zip"},
-      {"ole", {}, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0')},
-      {"no content types", {{"word/document.xml", kDocument}}, ""},
-      {"duplicate names", {{"[Content_Types].xml", kTypes}, {"[content_types].xml", kTypes}}, ""},
+      {"empty", {}, "", "文件为空"},
+      {"text", {}, "hello, this is not a zip", "不是 zip 格式的文件"},
+      {"ole",
+       {},
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'),
+       "文件已加密"},
+      {"cut short", {}, std::string("PK\x03\x04", 4) + std::string(600, 'x'), "缺少 zip 目录"},
+      {"no content types", {{"word/document.xml", kDocument}}, "", "缺少 [Content_Types].xml"},
+      {"duplicate names",
+       {{"[Content_Types].xml", kTypes}, {"[content_types].xml", kTypes}},
+       "",
+       "重名的部件"},
   };
   for (const auto& c : cases) {
     const QString path = Path(QString::fromUtf8(c.name) + ".docx");
@@ -143,10 +151,26 @@ TEST_F(PackageTest, RefusesHostileOrBrokenPackages) {
     } else {
       ASSERT_TRUE(pkgtest::WriteZip(path, c.entries)) << c.name;
     }
-    QString error;
-    EXPECT_EQ(pkg::Package::Open(path, &error), nullptr) << c.name;
-    EXPECT_FALSE(error.isEmpty()) << c.name;
   }
+  ASSERT_TRUE(QDir().mkpath(Path("folder.docx")));
+  // Read whole into memory, or (against a tiny memory budget) from the file: refused alike.
+  for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{1024}}) {
+    pkg::SetFileMemoryBudget(budget);
+    for (const auto& c : cases) {
+      QString error;
+      EXPECT_EQ(pkg::Package::Open(Path(QString::fromUtf8(c.name) + ".docx"), &error), nullptr)
+          << c.name;
+      EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason)))
+          << c.name << " (budget " << budget << "): " << error.toStdString();
+    }
+    for (const char* missing : {"folder.docx", "missing.docx"}) {
+      QString error;
+      EXPECT_EQ(pkg::Package::Open(Path(missing), &error), nullptr) << missing;
+      EXPECT_TRUE(error.startsWith(QStringLiteral("文件不存在")))
+          << missing << ": " << error.toStdString();
+    }
+  }
+  pkg::SetFileMemoryBudget(0);
   // Parts that do not parse safely are refused when read, saying why. The line of a syntax error
   // is the line of the part as stored: parsing in place turns "&#10;" into a line break.
   struct BadPart {
