@@ -17,7 +17,7 @@ TWindowBatch::TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions
       maxWaiting_(kAheadPerWorker * jobs) {
   sinceEvents_.start();
   // A few files per worker ahead of the row shown (as many as may wait to be taken): enough to
-  // keep the workers busy, and a stop ("清空", closing the window) leaves little beyond that row.
+  // keep the workers busy, and a stop ("清空", closing the window) finishes only the files in hand.
   thread_ = std::thread([this, jobs, groups = batch::GroupDependentItems(items_)] {
     batch::RunBatch(
         items_, groups, jobs,

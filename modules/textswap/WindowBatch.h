@@ -26,8 +26,11 @@ namespace textswap {
 
 class TWindowBatch {
  public:
-  // Files a worker may run ahead of the row shown, and outcomes waiting to be taken, per worker.
-  static constexpr int kAheadPerWorker = 2;
+  // Files a worker may run ahead of the row shown, and outcomes waiting to be taken, per worker:
+  // enough that the workers go on while the window repaints (every few hundredths of a second;
+  // with two, a batch of small files ran 9% slower), and a stop still finishes only files that
+  // are quick (a slow file holds the row shown back, so nothing gets far ahead of it).
+  static constexpr int kAheadPerWorker = 8;
 
   // `mode`: a real run, or a preview that writes nothing. Starts the work at once.
   TWindowBatch(batch::TKindRules rules, const run::Json& saveOptions, batch::TRunMode mode,

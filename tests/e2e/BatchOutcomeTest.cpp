@@ -130,7 +130,9 @@ class SlowConverter {
 // run ahead of the row shown.
 QStringList SlowThenQuickRows(const QTemporaryDir& dir) {
   QStringList rows = {SlowConverter::LegacyFile(dir.filePath("slow.doc"))};
-  for (int i = 0; i < 4 * QThread::idealThreadCount() + 4; ++i) {
+  // Past the row shown the work holds at most eight outcomes per worker and starts at most eight
+  // files per worker beyond those.
+  for (int i = 0; i < 16 * QThread::idealThreadCount() + 4; ++i) {
     rows << dir.filePath(QString("after%1.docx").arg(i));
     EXPECT_TRUE(MakeDoc(rows.back(), "foo"));
   }
@@ -292,7 +294,7 @@ TEST_F(BatchOutcome, AFolderThatCannotBeMadeStopsTheWalkAndTheMessageNamesTheRow
 }
 
 // "清空" while the slow first row runs: the files in hand finish with the rules of the batch and
-// are shown, no further file starts (at most four files per worker get ahead of the row shown),
+// are shown, no further file starts (at most sixteen files per worker get ahead of the row shown),
 // and the message names the last row done.
 TEST_F(BatchOutcome, ClearingTheRulesStopsTheWalkAfterTheRowsInHand) {
   SlowConverter converter(dir.path(), "foo", 1);

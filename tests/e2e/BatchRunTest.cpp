@@ -353,7 +353,7 @@ TEST_F(BatchRun, ASecondPressDuringABatchStartsNoSecondBatch) {
 // SIGTERM while files are in hand: those finish, no further file starts, no end message waits
 // for an answer (the window is closing). The rows done are the first ones, every other file is
 // untouched, and the work never ran further past the row shown than its limit (files started and
-// outcomes waiting, two of each per worker). Enough rows that the window's events get a turn
+// outcomes waiting, eight of each per worker). Enough rows that the window's events get a turn
 // before the end. Each test runs in its own process, so the stop this leaves behind ends nothing
 // else.
 TEST_F(BatchRun, AStopSignalEndsTheBatchAfterTheFilesInHand) {
@@ -392,7 +392,7 @@ TEST_F(BatchRun, AStopSignalEndsTheBatchAfterTheFilesInHand) {
   const QStringList statuses = e2e::Statuses();
   const int done = static_cast<int>(statuses.count(QStringLiteral("替换3次")));
   EXPECT_GE(done, shown);
-  EXPECT_LE(done, shown + 4 * QThread::idealThreadCount());
+  EXPECT_LE(done, shown + 16 * QThread::idealThreadCount());
   const QStringList log = e2e::LogBodies();
   ASSERT_EQ(log.size(), done) << log.join('\n').toStdString();
   for (int i = 0; i < count; ++i) {
