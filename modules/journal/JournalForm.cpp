@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <common/Align.h>
@@ -46,6 +47,12 @@ TJournalForm::TJournalForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("JournalForm"));
   setWindowTitle(QStringLiteral("输出信息"));
   resize(550, 257);
+  renderTimer_ = new QTimer(this);
+  renderTimer_->setSingleShot(true);
+  renderTimer_->setInterval(0);
+  connect(renderTimer_, &QTimer::timeout, this, [this] {
+    if (onRender) onRender();
+  });
 
   pnl1 = new QWidget(this);
   pnl1->setObjectName(QStringLiteral("pnl1"));
@@ -124,10 +131,26 @@ void TJournalForm::btn2Click() {
 }
 
 void TJournalForm::btn3Click() {
+  RenderPending();
   QApplication::clipboard()->setText(mmo1->toPlainText());
 }
 
-QStringList TJournalForm::VisibleLines() const {
+void TJournalForm::ScheduleRender() {
+  if (!renderTimer_->isActive()) renderTimer_->start();
+}
+
+void TJournalForm::CancelRender() {
+  renderTimer_->stop();
+}
+
+void TJournalForm::RenderPending() {
+  if (!renderTimer_->isActive()) return;
+  renderTimer_->stop();
+  if (onRender) onRender();
+}
+
+QStringList TJournalForm::VisibleLines() {
+  RenderPending();
   QStringList lines;
   if (mmo1->document()->isEmpty()) return lines;
   for (QTextBlock b = mmo1->document()->begin(); b.isValid(); b = b.next()) lines << b.text();

@@ -1,8 +1,10 @@
 #pragma once
 // The log window: a filter row with four buttons above a read-only text area.
 #include <QWidget>
+#include <functional>
 
 class QFileDialog;
+class QTimer;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -31,10 +33,22 @@ class TJournalForm : public QWidget {
   void edt1Change();
 
   // The lines the text area shows, in order.
-  QStringList VisibleLines() const;
+  QStringList VisibleLines();
+
+  // Lines logged one after another are shown together: the log service asks for its rendering
+  // (`onRender`) at the next turn of the event loop, before the window next paints, and whatever
+  // reads the text area here catches it up first. Rendering each line at once laid out every one
+  // of them, most never seen (a batch of small files: a tenth of its time).
+  std::function<void()> onRender;
+  void ScheduleRender();
+  void CancelRender();  // the service renders now itself
+  void RenderPending();
 
  protected:
   bool eventFilter(QObject* obj, QEvent* ev) override;
+
+ private:
+  QTimer* renderTimer_;
 };
 
 // The one log window, created on first use (owned by the main window when there is one);

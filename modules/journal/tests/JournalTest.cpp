@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "../JournalForm.h"
 #include "../JournalImpl.h"
@@ -40,6 +42,7 @@ class Journal : public ::testing::Test {
     ASSERT_TRUE(serv);
     form = journal::JournalForm();
     form->edt1->clear();
+    serv->SetFilter("");  // a test that failed half-way may have left one set on the service
     serv->SetMaxLines(0);
     serv->SetLevelNames(nullptr);
     serv->Clear();
@@ -243,21 +246,28 @@ TEST_F(Journal, AppendedViewEqualsARebuiltView) {
   EXPECT_TRUE(form->mmo1->textCursor().atEnd());
 }
 
-// The window keeps in step line by line, with and without a filter, under a cap or none: what it
-// shows is always what a rebuild from the stored lines shows.
+// The window keeps in step with the stored lines, with and without a filter, under a cap or none,
+// read after every line or after several lines logged in a row (their rendering is one step, and
+// lines may go under the cap before they were ever shown): what it shows is always what a rebuild
+// from the stored lines shows.
 TEST_F(Journal, AppendedViewEqualsARebuiltViewUnderFiltersAndCaps) {
   struct Case {
     const char* filter;
     int cap;
+    int burst;  // lines logged between two looks at the window
   };
-  for (const Case& c : {Case{"", 0}, Case{"", 7}, Case{"odd", 0}, Case{"odd", 7}, Case{"odd", 1},
-                        Case{"none", 5}, Case{"3", 4}}) {
-    SCOPED_TRACE(testing::Message() << '"' << c.filter << "\" cap " << c.cap);
+  for (const Case& c :
+       {Case{"", 0, 1}, Case{"", 7, 1}, Case{"odd", 0, 1}, Case{"odd", 7, 1}, Case{"odd", 1, 1},
+        Case{"none", 5, 1}, Case{"3", 4, 1}, Case{"", 7, 3}, Case{"", 7, 9}, Case{"odd", 7, 3},
+        Case{"odd", 1, 3}, Case{"odd", 2, 1}, Case{"odd", 3, 2}, Case{"3", 4, 5}, Case{"", 0, 9}}) {
+    SCOPED_TRACE(testing::Message()
+                 << '"' << c.filter << "\" cap " << c.cap << " burst " << c.burst);
     serv->Clear();
     serv->SetMaxLines(c.cap);
     serv->SetFilter(c.filter);
     for (int i = 0; i < 40; ++i) {
       serv->Log(QString("line %1 %2").arg(i).arg(i % 2 ? "odd" : "even"), nullptr, i % 8);
+      if ((i + 1) % c.burst != 0) continue;
       QStringList expected;
       for (const QString& line : Stored())
         if (journal::LineMatches(line, c.filter)) expected << line;
@@ -270,6 +280,23 @@ TEST_F(Journal, AppendedViewEqualsARebuiltViewUnderFiltersAndCaps) {
   }
   serv->SetMaxLines(0);
   serv->SetFilter("");
+}
+
+// Lines logged in a row are stored at once and shown together when the event loop next turns
+// (before the window paints); a copy taken before that still has every one of them.
+TEST_F(Journal, LinesLoggedInARowShowWhenTheEventLoopTurns) {
+  for (int i = 0; i < 30; ++i) serv->Log(QString("row %1").arg(i), nullptr, 2);
+  EXPECT_EQ(Stored().size(), 30);
+  QCoreApplication::processEvents();
+  const QTextDocument* text = form->mmo1->document();
+  ASSERT_EQ(text->blockCount(), 30);
+  EXPECT_EQ(text->lastBlock().text(), Stored().last());
+  EXPECT_TRUE(form->mmo1->textCursor().atEnd());
+
+  serv->Log("straight to the clipboard", nullptr, 2);
+  form->btn3->click();  // 复制, before any event loop turn
+  EXPECT_TRUE(QApplication::clipboard()->text().endsWith(Stored().last()));
+  EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 30);
 }
 
 TEST_F(Journal, NamesAndServiceInformation) {
