@@ -6,6 +6,7 @@
 
 #include "MainForm.h"
 #include "QuiltFramework.h"
+#include "package/LocalTimeZone.h"
 
 namespace {
 std::shared_ptr<common::IConfigStore> ConfigStore;
@@ -38,6 +39,7 @@ int RunProgram(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pkg::NameLocalTimeZone();  // before any thread
   int rc = 0;
   try {
     rc = RunProgram(argc, argv);

@@ -9,6 +9,8 @@
 
 #include "MainForm.h"
 #include "QuiltFramework.h"
+#include "package/LocalTimeZone.h"
+#include "package/LocalTimeZone.h"
 #include "package/testing/ZipFixture.h"
 #include "rules/RuleFile.h"
 #include "rules/RuleListModel.h"
@@ -16,6 +18,7 @@
 namespace e2e {
 
 int RunWithWorkbench(int argc, char** argv, const std::function<int()>& tests) {
+  pkg::NameLocalTimeZone();  // as the program's main does
   // A test may bring its own offscreen screens ("offscreen:configfile=...").
   if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
     qputenv("QT_QPA_PLATFORM", "offscreen");
