@@ -24,7 +24,11 @@ machine the CPU ratios are the steadier ones). Then the output sizes: every tool
 parts the runner rewrote against what zlib level 6 makes of the same bytes.
 
   bench/compare/run.py [--build DIR] [--corpus DIR] [--rounds N] [--slices a,b] [--no-python]
-                       [--baseline TEXTSWAP]
+                       [--baseline TEXTSWAP] [--outputs DIR]
+
+--outputs puts the work folder (every tool's outputs) in DIR, e.g. /dev/shm to time the programs
+without the disk: on a file system that has just deleted many files, creating one can cost more
+than a small document's whole processing, and that cost moves from run to run.
 """
 import argparse
 import os
@@ -165,6 +169,7 @@ def main():
     ap.add_argument("--slices", default=",".join(SLICES))
     ap.add_argument("--no-python", action="store_true", help="leave python-docx/openpyxl out")
     ap.add_argument("--baseline", help="another textswap to time beside this build's")
+    ap.add_argument("--outputs", help="the folder to write the outputs in (default: the system's)")
     args = ap.parse_args()
     corpus = args.corpus or os.path.join(args.build, "bench-corpus")
     if not os.access(os.path.join(args.build, "bin", "textswap"), os.X_OK):
@@ -172,7 +177,7 @@ def main():
     ensure_corpus(corpus)
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")  # the window tool
 
-    work = tempfile.mkdtemp(prefix="wb-compare-")
+    work = tempfile.mkdtemp(prefix="wb-compare-", dir=args.outputs)
     try:
         rules = os.path.join(work, "rules.xml")
         rules_file(rules)
