@@ -40,7 +40,9 @@ void TListWalk::Row(const Json& rowData, Json& result) {
   if (stopping) work_.Stop();
   const int item = plan_.itemOfRow[static_cast<std::size_t>(row)];
   if (item == TBatchPlan::kMissing) {
-    if (stopping) return;
+    // After a stop the row of a missing file is shown as the rows around it are: "未找到" while a
+    // file in hand is still shown after it, blank once none is.
+    if (stopping && !work_.NextComes()) return;
     rowsWalked_ = row + 1;
     result["状态"] = "未找到";
     missing_(rowPaths_[row]);

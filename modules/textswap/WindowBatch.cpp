@@ -71,8 +71,7 @@ void TWindowBatch::OnOutcome(int index, const run::TOutcome& outcome) {
   Wake();
 }
 
-std::pair<int, std::optional<run::TOutcome>> TWindowBatch::Next() {
-  const int index = next_++;
+std::unique_lock<std::mutex> TWindowBatch::WaitForHanded() {
   // The events (repaints above all) get a turn every few hundredths of a second, not for each
   // row: until the turn is due, the wait for an outcome does not run them.
   constexpr qint64 kEventsEveryMs = 40;
@@ -94,6 +93,12 @@ std::pair<int, std::optional<run::TOutcome>> TWindowBatch::Next() {
     sinceEvents_.restart();
     lock.lock();
   }
+  return lock;
+}
+
+std::pair<int, std::optional<run::TOutcome>> TWindowBatch::Next() {
+  const int index = next_++;
+  std::unique_lock lock = WaitForHanded();
   // Outcomes come in list order; a later one first means this file was left out.
   if (handed_.empty() || handed_.front().first != index) return {index, std::nullopt};
   std::optional<run::TOutcome> out = std::move(handed_.front().second);
@@ -101,6 +106,12 @@ std::pair<int, std::optional<run::TOutcome>> TWindowBatch::Next() {
   lock.unlock();
   changed_.notify_all();
   return {index, std::move(out)};
+}
+
+bool TWindowBatch::NextComes() {
+  if (!HasNext()) return false;
+  const std::unique_lock lock = WaitForHanded();
+  return !handed_.empty() && handed_.front().first == next_;
 }
 
 void TWindowBatch::WaitForWake() {

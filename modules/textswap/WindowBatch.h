@@ -45,6 +45,9 @@ class TWindowBatch {
   // on disk, having run the calling thread's events meanwhile; no outcome when the batch stopped
   // before the file started.
   std::pair<int, std::optional<run::TOutcome>> Next();
+  // Whether the item Next hands out next was started, so that its outcome comes (false when none
+  // is left); waits as Next does, and takes nothing.
+  bool NextComes();
   // No further file starts; the files in hand finish and still come out of Next.
   void Stop();
   // Whether the application began to quit while Next waited (the batch then stopped).
@@ -52,6 +55,8 @@ class TWindowBatch {
 
  private:
   void OnOutcome(int index, const run::TOutcome& outcome);  // on the thread that runs the batch
+  // Runs the calling thread's events until an outcome was handed over or the batch returned.
+  std::unique_lock<std::mutex> WaitForHanded();
   void WaitForWake();  // runs the calling thread's events until a wake or the application quits
   void Wake();         // from the batch's thread: ends the wait of the calling thread
 

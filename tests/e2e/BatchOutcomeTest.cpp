@@ -312,6 +312,30 @@ TEST_F(BatchOutcome, ClearingTheRulesStopsTheWalkAfterTheRowsInHand) {
       << messages[0].toStdString();
 }
 
+// A missing file's row among the rows in hand at a stop is shown as "未找到" like the rows around
+// it are shown done; the rows after the last file in hand stay blank.
+TEST_F(BatchOutcome, AMissingFileAmongTheRowsInHandIsShownAfterAStop) {
+  SlowConverter converter(dir.path(), "foo", 1);
+  QStringList rows = SlowThenQuickRows(dir);
+  const QString gone = Path("gone.docx");
+  rows.insert(2, gone);
+  e2e::SetRows(rows);
+  Process(0, {}, [] {
+    testsupport::AnswerNextMessageBox(nullptr, QMessageBox::Yes);
+    e2e::ToolButton("清空")->click();
+  });
+  const QStringList statuses = e2e::Statuses();
+  const int done = static_cast<int>(statuses.size() - statuses.count(QString()));
+  ASSERT_GT(done, 3) << "the quick rows after the missing one were in hand";
+  ASSERT_LT(done, rows.size()) << "the work went on past its limit";
+  for (int i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(statuses.value(i), i >= done ? "" : i == 2 ? "未找到" : "替换1次");
+  }
+  EXPECT_TRUE(e2e::LogBodies().contains(" [失败] 文件未找到: " + gone))
+      << e2e::LogBodies().join('\n').toStdString();
+}
+
 // Closing the window, or the program quitting (what its main loop makes of the last window
 // closing; quit() acts only in a running main loop), while the slow first row runs: the files in
 // hand finish and no further file starts; no end message waits for an answer. Each test runs in
