@@ -5,15 +5,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-
-#include <QFile>
-#include <QFileInfo>
-#include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "package/MemoryBudget.h"
@@ -32,12 +30,6 @@ QString ZipErrorText(int code) {
   QString text = QString::fromUtf8(zip_error_strerror(&err));
   zip_error_fini(&err);
   return text;
-}
-
-// A local file header at the start: a zip whose directory is missing was cut short.
-bool StartsLikeZip(const QString& path) {
-  QFile file;
-  return OpenForReading(&file, path) && file.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
 // Why libzip would not open a file, in words for the user.
@@ -73,7 +65,9 @@ bool IsCompressedMedia(const std::string& name, const std::string& bytes) {
                             name.ends_with(".jpg") || name.ends_with(".gif"));
 }
 
-constexpr char kOleMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr std::string_view kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+// A local file header at the start: a zip whose directory is missing was cut short.
+constexpr std::string_view kZipLocalHeader("PK\x03\x04", 4);
 
 // Reads up to `size` bytes at `offset` (fewer at the end of the file); -1 on an error.
 qint64 ReadAt(int fd, char* into, std::size_t size, off_t offset) {
@@ -94,9 +88,10 @@ qint64 ReadAt(int fd, char* into, std::size_t size, off_t offset) {
 constexpr qint64 kReadWholeUpTo = 16 << 20;
 
 // The zip of the open file `fd` (of `size` bytes), from `held` when it is small enough to be read
-// into it; nullptr with `code` when libzip would not open it, or with `ole` set when the file is
-// an OLE compound file (a legacy document, or an encrypted package) and is not opened at all.
-zip_t* OpenZip(int fd, qint64 size, std::string& held, int& code, bool& ole) {
+// into it; nullptr with `code` when libzip would not open it. `head` gets the file's first bytes
+// (up to 8), which tell what a file that is no zip is; an OLE compound file (a legacy document,
+// or an encrypted package) is not given to libzip at all.
+zip_t* OpenZip(int fd, qint64 size, std::string& held, int& code, std::string& head) {
   const bool whole =
       size <= kReadWholeUpTo && static_cast<std::uint64_t>(size) <= FileMemoryBudget() / 8;
   held.resize(static_cast<std::size_t>(whole ? size : 8));
@@ -107,8 +102,8 @@ zip_t* OpenZip(int fd, qint64 size, std::string& held, int& code, bool& ole) {
     return nullptr;
   }
   held.resize(static_cast<std::size_t>(got));  // a file cut short since: its zip tells
-  ole = held.size() >= 8 && std::memcmp(held.data(), kOleMagic, 8) == 0;
-  if (ole) {
+  head.assign(held, 0, 8);
+  if (head == kOleMagic) {
     held.clear();
     return nullptr;
   }
@@ -122,10 +117,13 @@ zip_t* OpenZip(int fd, qint64 size, std::string& held, int& code, bool& ole) {
     // libzip takes the stream and closes it with the archive; the caller keeps its own `fd`.
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     FILE* stream = own >= 0 ? ::fdopen(own, "rb") : nullptr;
-    if (stream == nullptr && own >= 0) ::close(own);
-    if (stream) source = zip_source_filep_create(stream, 0, -1, &error);
-    if (stream && !source) std::fclose(stream);
-    if (!stream) zip_error_set(&error, ZIP_ER_OPEN, errno);
+    if (stream == nullptr) {
+      zip_error_set(&error, ZIP_ER_OPEN, errno);
+      if (own >= 0) ::close(own);
+    } else {
+      source = zip_source_filep_create(stream, 0, -1, &error);
+      if (!source) std::fclose(stream);
+    }
   }
   zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
   if (zip == nullptr) {
@@ -178,12 +176,12 @@ std::unique_ptr<Package> Package::Open(const QString& path, QString* error) {
   package->path_ = path;
   Impl& d = *package->d_;
   int code = 0;
-  bool ole = false;
-  d.zip = OpenZip(fd, info.st_size, d.held, code, ole);
-  if (ole)
+  std::string head;
+  d.zip = OpenZip(fd, info.st_size, d.held, code, head);
+  if (head == kOleMagic)
     return fail(QStringLiteral("文件已加密（设有打开密码），或不是 Office 2007 及以后格式的文档"));
   if (d.zip == nullptr)
-    return fail(code == ZIP_ER_NOZIP && StartsLikeZip(path)
+    return fail(code == ZIP_ER_NOZIP && head.starts_with(kZipLocalHeader)
                     ? QStringLiteral("文档包不完整：缺少 zip 目录（文件可能被截断）")
                     : ZipOpenReason(code));
   // Taken before the zip was read: any later change shows when the package is saved.
