@@ -1,9 +1,5 @@
 #include "batch/BatchRun.h"
 
-#include <sys/stat.h>
-
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <atomic>
@@ -16,7 +12,7 @@
 #include "batch/AllocatorTuning.h"
 #include "package/FileReplace.h"
 #include "package/FolderSync.h"
-#include "package/NativeName.h"
+#include "run/PathKeys.h"
 #include "run/RunSupport.h"
 
 namespace batch {
@@ -25,33 +21,6 @@ namespace {
 // Saves waiting for their sync hold a temporary file open each; past this many a worker finishes
 // its own.
 constexpr int kMaxPendingSaves = 64;
-
-// One spelling for every path of a file: each folder resolved once (a batch's files share a few),
-// and only a name that is itself a link resolved whole, where resolving each path would read every
-// link on the way for every file.
-class TPathKeys {
- public:
-  QString Of(const QString& path) {
-    const QFileInfo info(path);
-    const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-    struct stat st {};
-    if (::lstat(pkg::EncodeName(absolute).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      const QString resolved = pkg::CanonicalName(absolute);
-      return resolved.isEmpty() ? absolute : resolved;  // a dangling link is its own name
-    }
-    const qsizetype slash = absolute.lastIndexOf(u'/');
-    const QString folder = slash > 0 ? absolute.left(slash) : QStringLiteral("/");
-    auto it = folders_.constFind(folder);
-    if (it == folders_.constEnd()) {
-      const QString resolved = pkg::CanonicalName(folder);
-      it = folders_.insert(folder, resolved.isEmpty() ? folder : resolved);
-    }
-    return run::JoinPath(*it, absolute.mid(slash + 1));
-  }
-
- private:
-  QHash<QString, QString> folders_;  // as written -> resolved
-};
 
 int Root(std::vector<int>& parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
@@ -66,7 +35,7 @@ std::vector<std::vector<int>> GroupDependentFiles(const QStringList& sources,
   std::vector<int> parent(n);
   std::iota(parent.begin(), parent.end(), 0);
   QHash<QString, int> owner;  // path -> first file that touches it
-  TPathKeys keys;
+  run::TPathKeys keys;
   const auto touch = [&](const QString& path, int i) {
     const QString key = keys.Of(path);
     const auto it = owner.constFind(key);

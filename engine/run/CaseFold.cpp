@@ -1,6 +1,7 @@
 #include "run/CaseFold.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <unordered_map>

@@ -1,14 +1,9 @@
 #include "run/OutputPlan.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace run {
 namespace {
-
-QString Key(const QString& path) {
-  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
 
 QString Numbered(const QString& path, int n) {
   const QFileInfo info(path);
@@ -33,14 +28,23 @@ SaveTarget TOutputPlan::Plan(const QString& source, const QString& subFolder) {
   }
   SaveTarget target = ResolveSaveTarget(source, options, &madeFolders_);
   if (target.folderMissing) return target;
-  if (taken_.contains(Key(target.path))) {
+  // What a save writes: over its source, the file a link names; elsewhere the folder entry.
+  const QString sourceEntry = keys_.EntryOf(source);
+  const auto written = [&](const QString& path) {
+    const QString entry = keys_.EntryOf(path);
+    return entry == sourceEntry ? keys_.Of(source) : entry;
+  };
+  QString key = written(target.path);
+  if (taken_.contains(key)) {
     const QString plain = target.path;
     int n = 2;
-    do target.path = Numbered(plain, n++);
-    while (taken_.contains(Key(target.path)));
+    do {
+      target.path = Numbered(plain, n++);
+      key = written(target.path);
+    } while (taken_.contains(key));
     target.renamed = true;
   }
-  taken_.insert(Key(target.path));
+  taken_.insert(key);
   return target;
 }
 

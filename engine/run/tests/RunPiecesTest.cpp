@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -133,6 +134,38 @@ TEST_F(OutputPlanTest, ATakenNameGetsTheFirstFreeNumber) {
   EXPECT_TRUE(second.renamed);
   EXPECT_EQ(third.path, Path("out/X.docx"));  // another name on a file system that tells case
   EXPECT_EQ(fourth.path, Path("out/x (3).docx"));
+}
+
+// A file reached plainly and through a linked folder or a link is one file: the second output is
+// numbered, or it would replace the first. A link in the way of an output is replaced itself (the
+// file it names is left alone), so it takes no number.
+TEST_F(OutputPlanTest, OutputsThatMeetThroughLinksAreNumberedApart) {
+  ASSERT_TRUE(QDir().mkpath(Path("real/out")));
+  ASSERT_TRUE(QFile::link(Path("real"), Path("linked")));
+  ASSERT_TRUE(QFile(Path("real/y.docx")).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::link(Path("real/y.docx"), Path("y-link.docx")));
+  ASSERT_TRUE(QFile(Path("real/out/x.docx")).open(QIODevice::WriteOnly));  // an earlier output
+  ASSERT_TRUE(QFile::link(Path("real/out/x.docx"), Path("real/out/alias.docx")));
+
+  const run::Json suffix = Options(1, {}, "_s");
+  run::TOutputPlan bySuffix(&suffix);
+  EXPECT_EQ(bySuffix.Plan(Path("real/y.docx")).path, Path("real/y_s.docx"));
+  const run::SaveTarget second = bySuffix.Plan(Path("linked/y.docx"));
+  EXPECT_EQ(second.path, Path("linked/y_s (2).docx"));
+  EXPECT_TRUE(second.renamed);
+
+  run::TOutputPlan inPlace(nullptr);
+  EXPECT_EQ(inPlace.Plan(Path("real/y.docx")).path, Path("real/y.docx"));
+  EXPECT_EQ(inPlace.Plan(Path("linked/y.docx")).path, Path("linked/y (2).docx"));
+  EXPECT_EQ(inPlace.Plan(Path("y-link.docx")).path, Path("y-link (2).docx"));
+
+  const run::Json folder = Options(2, Path("linked/out"));
+  run::TOutputPlan intoFolder(&folder);
+  EXPECT_EQ(intoFolder.Plan(Path("a/x.docx")).path, Path("linked/out/x.docx"));
+  const run::SaveTarget alias = intoFolder.Plan(Path("b/alias.docx"));
+  EXPECT_EQ(alias.path, Path("linked/out/alias.docx"));
+  EXPECT_FALSE(alias.renamed);
+  EXPECT_EQ(intoFolder.Plan(Path("real/out/x.docx")).path, Path("linked/out/x (2).docx"));
 }
 
 TEST_F(OutputPlanTest, SubFoldersStayUnderTheOutputFolderAndOtherTypesIgnoreThem) {
