@@ -6,7 +6,8 @@
 //
 // With --slice, the documents of the folder IN (all six types) go through the window once with the
 // bench job's rules (公司→集团, Acme Corporation→Globex Inc), saved into the folder OUT, and the
-// seconds from the press of "处理" to its end are printed (and written to SECONDS_FILE):
+// batch's seconds (from the answer to the save dialog to the end message) are printed (and written
+// to SECONDS_FILE):
 // bench/compare times the window beside the command-line runner that way.
 //
 // Three runs: real documents (a third each .docx, .xlsx, .pptx), then rows whose files are missing
@@ -59,11 +60,15 @@ class TClockServ : public common::ILogServ {
   std::vector<qint64> stamps;
 };
 
-// Presses "处理", answers "覆盖原文件" (or "保存到目录" `folder`) and closes "处理完成".
+// Presses "处理", answers "覆盖原文件" (or "保存到目录" `folder`) and closes "处理完成". The
+// seconds are the batch's: from the answer to the save dialog (the user's last step) to the end
+// message; showing the two dialogs is left out, as the user's reading of them is.
 double RunBatch(const QString& folder = {}) {
+  QElapsedTimer t;
+  double seconds = 0;
   auto* watch = new QTimer(qApp);
   watch->setInterval(1);
-  QObject::connect(watch, &QTimer::timeout, watch, [folder] {
+  QObject::connect(watch, &QTimer::timeout, watch, [folder, &t, &seconds] {
     QWidget* top = QApplication::activeModalWidget();
     if (!top) return;
     if (auto* rb = top->findChild<QRadioButton*>(QStringLiteral("rb1"))) {
@@ -73,16 +78,15 @@ double RunBatch(const QString& folder = {}) {
         top->findChild<QRadioButton*>(QStringLiteral("rb3"))->setChecked(true);
         top->findChild<QLineEdit*>(QStringLiteral("edt2"))->setText(folder);
       }
+      t.start();
       top->findChild<QPushButton*>(QStringLiteral("btn1"))->click();
     } else if (auto* box = qobject_cast<QMessageBox*>(top)) {
+      if (seconds == 0 && t.isValid()) seconds = t.nsecsElapsed() / 1e9;
       box->done(QMessageBox::Ok);
     }
   });
   watch->start();
-  QElapsedTimer t;
-  t.start();
   e2e::ToolButton(QStringLiteral("处理"))->click();
-  const double seconds = t.nsecsElapsed() / 1e9;
   delete watch;
   return seconds;
 }

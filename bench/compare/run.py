@@ -13,8 +13,9 @@ machine slows all of them alike; the figures are medians over the rounds:
                  small as zlib 6 makes them, which the runner's outputs must be
   textswap -j1   the runner, one worker; -j2 two workers
   window         the program's window (batch_bench --slice, offscreen), saving into a folder: its
-                 wall time is the batch's own, from the press of "处理" to its end (the program's
-                 start-up left out); its CPU time is the whole process's
+                 wall time is the batch's own, from the answer to the save dialog to the end
+                 message (the program's start-up and the two dialogs left out); its CPU time is
+                 the whole process's
   python         python-docx (.docx) or openpyxl (.xlsx), as a user writes them
   baseline -j1   with --baseline, another textswap (an older build) on the same job
 

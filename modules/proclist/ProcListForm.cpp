@@ -76,22 +76,19 @@ TProcListForm::TProcListForm(QWidget* parent) : QWidget(parent) {
 void TProcListForm::ForEachRow(const common::TRowProc& proc) {
   if (!proc || model_->StoredRows() == 0) return;
   const int total = model_->StoredRows();
-  // The progress goes away also when a procedure throws.
-  struct HideOnExit {
-    QWidget* panel;
-    ~HideOnExit() { panel->hide(); }
-  } hideProgress{pnlProgress};
+  // The last row walked is shown, and the progress goes away, also when a procedure throws.
+  struct EndOfWalk {
+    TProcListForm* form;
+    ~EndOfWalk() {
+      form->ApplyWalkShown(false);
+      form->pnlProgress->hide();
+    }
+  } endOfWalk{this};
+  sinceShown_.invalidate();  // the first row is shown at once
   // Rows may be deleted or added while the procedure lets events run, so the bound is checked
   // on every step and the procedure works on a copy of the row.
   for (int i = 0; i < model_->StoredRows(); ++i) {
-    const int shownTotal = std::max(total, model_->StoredRows());
-    ShowProgress(i + 1, shownTotal);
-    if (options_ & loFollowWalk) {
-      model_->Refresh();
-      const QModelIndex index = model_->index(i, 0);
-      lst1->setCurrentIndex(index);
-      lst1->scrollTo(index);
-    }
+    ShowWalk(i, std::max(total, model_->StoredRows()));
     std::uint8_t flag = 0;
     if (i == 0) flag |= rfFirstRow;
     if (i == model_->StoredRows() - 1) flag |= rfLastRow;
@@ -111,17 +108,41 @@ void TProcListForm::ForEachRow(const common::TRowProc& proc) {
   }
 }
 
-void TProcListForm::ShowProgress(int row, int total) {
-  lblProgress->setText(QStringLiteral("第 %1 行，共 %2 行").arg(row).arg(total));
-  // A bar that moves repaints itself at once, which costs more than a quick row: it moves every
-  // few hundredths of a second, and at the first and the last row.
-  constexpr qint64 kBarEveryMs = 40;
-  if (row == 1 || row == total || !barShown_.isValid() || barShown_.elapsed() >= kBarEveryMs) {
-    pbProgress->setRange(0, total);
-    pbProgress->setValue(row);
-    barShown_.start();
+void TProcListForm::ShowWalk(int row, int total) {
+  shownRow_ = row;
+  shownTotal_ = total;
+  if (!showPending_) {
+    showPending_ = true;
+    // Posted at normal priority: it runs before the paints, which are posted at low priority.
+    QMetaObject::invokeMethod(
+        this, [this] { ApplyWalkShown(false); }, Qt::QueuedConnection);
   }
+  // Nothing paints before the event loop turns; a procedure that runs no events still has its
+  // walk shown this often (a bar that moves repaints the window at once).
+  constexpr qint64 kShowEveryMs = 100;
+  if (!sinceShown_.isValid() || sinceShown_.elapsed() >= kShowEveryMs) ApplyWalkShown(true);
+}
+
+void TProcListForm::ApplyWalkShown(bool paintNow) {
+  if (!showPending_) return;
+  showPending_ = false;
+  sinceShown_.start();
+  lblProgress->setText(QStringLiteral("第 %1 行，共 %2 行").arg(shownRow_ + 1).arg(shownTotal_));
   pnlProgress->show();
+  if (options_ & loFollowWalk) {
+    model_->Refresh();
+    if (shownRow_ < model_->rowCount()) {  // or the rows went away
+      const QModelIndex index = model_->index(shownRow_, 0);
+      lst1->setCurrentIndex(index);
+      lst1->scrollTo(index);
+    }
+  }
+  // A bar that moves paints the window at once (last, so that all of the above is in it); at a
+  // turn of the event loop it waits for the paint that comes anyway.
+  if (!paintNow) pbProgress->setUpdatesEnabled(false);
+  pbProgress->setRange(0, shownTotal_);
+  pbProgress->setValue(shownRow_ + 1);
+  if (!paintNow) pbProgress->setUpdatesEnabled(true);  // and marks the bar for that paint
 }
 
 void TProcListForm::SetFileTypes(const QStringList& lines) {

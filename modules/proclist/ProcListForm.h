@@ -84,7 +84,11 @@ class TProcListForm : public QWidget {
  private:
   void ApplyDeferral();
   void Move(int step);
-  void ShowProgress(int row, int total);
+  // The row walked (its number in the progress, the current row with loFollowWalk) is shown when
+  // the event loop next turns, before anything paints, and when the walk ends: showing each row
+  // as it comes (a bar that moves, a list that scrolls) cost more than a quick row's work.
+  void ShowWalk(int row, int total);
+  void ApplyWalkShown(bool paintNow);  // paintNow: no turn of the event loop is near
 
   QWidget* pnlButtons;
   QHBoxLayout* buttonLayout_;
@@ -92,7 +96,10 @@ class TProcListForm : public QWidget {
   QWidget* pnlProgress;
   QLabel* lblProgress;
   QProgressBar* pbProgress;
-  QElapsedTimer barShown_;  // since the bar last moved
+  QElapsedTimer sinceShown_;  // since the walk was last shown
+  int shownRow_ = 0;
+  int shownTotal_ = 0;
+  bool showPending_ = false;
   TProcListModel* model_;
   std::unique_ptr<TColumnFit> columnFit_;
   QMap<QString, bool> buttonStates_;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "TestKit.h"
 
@@ -99,6 +101,7 @@ TEST_F(ProcListTest, ForEachRowWritesEveryResultMemberAndShowsProgress) {
   ASSERT_TRUE(label);
   list->ForEachRow([&](std::uint8_t, const Json& row, Json& result) {
     seen.push_back(row["文件名"]);
+    QCoreApplication::processEvents();  // the walk is shown when the event loop turns
     progress.push_back(label->text());
     EXPECT_TRUE(label->parentWidget()->isVisibleTo(form));
     if (seen.size() == 1) result = Json{{"状态", "未找到"}, {"新", 7}};
@@ -113,6 +116,23 @@ TEST_F(ProcListTest, ForEachRowWritesEveryResultMemberAndShowsProgress) {
   EXPECT_EQ(form->Rows()[0]["新"], 7);
   EXPECT_EQ(Cell(1, 3), "");
   EXPECT_EQ(Cell(2, 3), "旧");
+}
+
+// A procedure that runs no events still has its walk shown: the first row at once, and a row
+// that comes a tenth of a second or more after the last one shown.
+TEST_F(ProcListTest, ForEachRowShowsProgressWithoutTurnsOfTheEventLoop) {
+  for (const char* name : {"/a.doc", "/b.doc", "/c.doc", "/d.doc"})
+    list->InsertRow(-1, FileRow(name));
+  auto* label = form->findChild<QLabel*>("lblProgress");
+  ASSERT_TRUE(label);
+  std::vector<QString> progress;
+  list->ForEachRow([&](std::uint8_t, const Json& row, Json&) {
+    progress.push_back(label->text());
+    if (row["文件名"] == "/b.doc") std::this_thread::sleep_for(std::chrono::milliseconds(110));
+  });
+  ASSERT_EQ(progress.size(), 4u);
+  EXPECT_EQ(progress[0], "第 1 行，共 4 行");
+  EXPECT_EQ(progress[2], "第 3 行，共 4 行");
 }
 
 TEST_F(ProcListTest, ForEachRowEndsAfterARowWhoseResultSaysQuit) {
@@ -161,14 +181,25 @@ TEST_F(ProcListTest, ForEachRowWritesNoResultIntoARowThatTookTheWalkedRowsPlace)
   EXPECT_EQ(Cell(1, 3), "done /c.doc");
 }
 
+// The walked row is current whenever the window's events run (so at every paint), and the last
+// row walked is current after the walk, also when no event ran in between.
 TEST_F(ProcListTest, FollowOptionMakesTheWalkedRowCurrent) {
-  for (const char* name : {"/a.doc", "/b.doc"}) list->InsertRow(-1, FileRow(name));
+  for (const char* name : {"/a.doc", "/b.doc", "/c.doc", "/d.doc"})
+    list->InsertRow(-1, FileRow(name));
   list->SetListOption(2);
   std::vector<int> current;
-  list->ForEachRow([&](std::uint8_t, const Json&, Json&) {
+  list->ForEachRow([&](std::uint8_t, const Json& row, Json&) {
+    if (row["文件名"] == "/c.doc") return;  // no event runs while this row is walked
+    QCoreApplication::processEvents();
     current.push_back(form->View()->currentIndex().row());
   });
-  EXPECT_EQ(current, (std::vector<int>{0, 1}));
+  EXPECT_EQ(current, (std::vector<int>{0, 1, 3}));
+  list->ForEachRow([&](std::uint8_t, const Json& row, Json& result) {
+    if (row["文件名"] == "/b.doc") result["quit"] = 1;
+  });
+  EXPECT_EQ(form->View()->currentIndex().row(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->View()->currentIndex().row(), 1);
 }
 
 TEST_F(ProcListTest, UpdatesAreDeferredUntilEndUpdate) {
