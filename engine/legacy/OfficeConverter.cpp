@@ -143,7 +143,9 @@ QString ConvertOnce(const QString& soffice, const QString& input, const QString&
     if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
     process.kill();
     process.waitForFinished(10000);
-    // A killed instance may leave its profile locked or half-written: do not reuse it.
+    // A killed instance may leave its profile locked or half-written: do not reuse it. Its
+    // single-instance pipe stays behind unless removed.
+    RemoveSingleInstancePipe(profile->path());
     return fail(QStringLiteral("LibreOffice 转换超时（%1 秒），已终止").arg(seconds));
   }
   const QByteArray output = process.readAll();

@@ -251,6 +251,8 @@ void TResidentOffice::Shutdown() {
   usable_ = false;
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
+  // An office that quit removed its single-instance pipe; a killed one left it.
+  if (profile_) RemoveSingleInstancePipe(profile_->path());
   profile_.reset();
 }
 

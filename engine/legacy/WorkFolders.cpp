@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -65,7 +66,28 @@ bool OwnEntryOfType(const QString& path, mode_t type) {
          st.st_uid == ::geteuid();
 }
 
+// Removes the socket `name` in `pipes` when it is this user's.
+bool RemovePipe(const QString& pipes, const QString& name) {
+  const QString path = QDir(pipes).filePath(name);
+  return OwnEntryOfType(path, S_IFSOCK) && ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
 }  // namespace
+
+QString SingleInstancePipeOf(const QString& profile) {
+  const QString url = QUrl::fromLocalFile(QDir(profile).filePath(QStringLiteral("user")))
+                          .toString(QUrl::FullyEncoded);
+  const QByteArray units(reinterpret_cast<const char*>(url.utf16()),
+                         url.size() * static_cast<qsizetype>(sizeof(char16_t)));
+  QString hex;
+  for (const char byte : QCryptographicHash::hash(units, QCryptographicHash::Md5))
+    hex += QString::number(static_cast<unsigned char>(byte), 16);
+  return QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_%2").arg(::geteuid()).arg(hex);
+}
+
+void RemoveSingleInstancePipe(const QString& profile, const QString& pipes) {
+  RemovePipe(pipes, SingleInstancePipeOf(profile));
+}
 
 int RemoveLeftoversOfDeadRuns(const QString& folder, const QString& pipes) {
   // Exactly the names MakeOwnedFolder gives (QTemporaryDir fills the six X).
@@ -75,8 +97,11 @@ int RemoveLeftoversOfDeadRuns(const QString& folder, const QString& pipes) {
   ForEachNamed(folder, "wb-", [&](const QString& name) {
     const QRegularExpressionMatch match = owned.match(name);
     if (match.hasMatch() && ProcessGone(match.captured(1).toLongLong()) &&
-        OwnEntryOfType(dir.filePath(name), S_IFDIR) && QDir(dir.filePath(name)).removeRecursively())
+        OwnEntryOfType(dir.filePath(name), S_IFDIR) &&
+        QDir(dir.filePath(name)).removeRecursively()) {
       ++removed;
+      if (RemovePipe(pipes, SingleInstancePipeOf(dir.filePath(name)))) ++removed;
+    }
   });
   // An office that ends removes its pipe sockets; one that was killed (a time-out, a crash)
   // leaves them. Its accept pipe is named after the bridge that started it (wb_lo_bridge.py):
@@ -87,8 +112,7 @@ int RemoveLeftoversOfDeadRuns(const QString& folder, const QString& pipes) {
                [&](const QString& name) {
                  const QRegularExpressionMatch match = pipe.match(name);
                  if (match.hasMatch() && ProcessGone(match.captured(1).toLongLong()) &&
-                     OwnEntryOfType(pipeDir.filePath(name), S_IFSOCK) &&
-                     ::unlink(QFile::encodeName(pipeDir.filePath(name)).constData()) == 0)
+                     RemovePipe(pipes, name))
                    ++removed;
                });
   return removed;

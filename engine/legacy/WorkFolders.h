@@ -27,9 +27,17 @@ std::unique_ptr<QTemporaryDir> MakeOwnedFolder(const QString& stem);
 inline const QString kOfficePipes = QStringLiteral("/tmp");
 
 // Removes "<folder>/wb-legacy-<pid>-*" and "<folder>/wb-lo-<pid>-*" whose process is gone, and in
-// `pipes` the accept pipe sockets of this user's killed offices whose bridge process is gone.
-// Returns how many were removed.
+// `pipes` the pipe sockets of this user's killed offices: accept pipes whose bridge process is
+// gone, and the single-instance pipes of the profiles removed. Returns how many were removed.
 int RemoveLeftoversOfDeadRuns(const QString& folder, const QString& pipes);
+
+// The single-instance pipe an office makes for the profile folder `profile` (its user
+// installation is `profile`/user, given as a file URL): "OSL_PIPE_<uid>_SingleOfficeIPC_" and
+// the MD5 of that URL's UTF-16 code units, each byte in hex without a leading zero. An office that
+// ends removes it; a killed one leaves it, under a name no later office uses.
+QString SingleInstancePipeOf(const QString& profile);
+// Removes that pipe of a profile whose office is gone, when it is this user's socket.
+void RemoveSingleInstancePipe(const QString& profile, const QString& pipes = kOfficePipes);
 
 }  // namespace detail
 }  // namespace legacy

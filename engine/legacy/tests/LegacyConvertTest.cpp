@@ -228,11 +228,16 @@ TEST(LegacyLeftovers, FoldersOfDeadRunsAreRemoved) {
   // the office; the folder stands for /tmp.
   const QString uid = QString::number(::geteuid()), other = QString::number(::geteuid() + 1);
   const QString deadPipe = "OSL_PIPE_" + uid + "_wb_lo_" + dead + "_0123456789abcdef";
-  const QStringList keptPipes{"OSL_PIPE_" + uid + "_wb_lo_" + alive + "_0123456789abcdef",
-                              "OSL_PIPE_" + other + "_wb_lo_" + dead + "_0123456789abcdef",
-                              "OSL_PIPE_" + uid + "_SingleOfficeIPC_0123456789abcdef"};
+  const QStringList keptPipes{
+      "OSL_PIPE_" + uid + "_wb_lo_" + alive + "_0123456789abcdef",
+      "OSL_PIPE_" + other + "_wb_lo_" + dead + "_0123456789abcdef",
+      "OSL_PIPE_" + uid + "_SingleOfficeIPC_0123456789abcdef",
+      legacy::detail::SingleInstancePipeOf(root.filePath("wb-lo-" + alive + "-d4E5f6"))};
+  // The single-instance pipe of the dead run's profile, which the office killed with it left.
+  const QString deadSingle =
+      legacy::detail::SingleInstancePipeOf(root.filePath("wb-lo-" + dead + "-b2C3d4"));
   std::vector<int> sockets;
-  const QStringList pipes = QStringList(keptPipes) << deadPipe;
+  const QStringList pipes = QStringList(keptPipes) << deadPipe << deadSingle;
   for (const QString& name : pipes) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -247,7 +252,7 @@ TEST(LegacyLeftovers, FoldersOfDeadRunsAreRemoved) {
   const QString fileNamedLikeAPipe = "OSL_PIPE_" + uid + "_wb_lo_" + dead + "_fedcba9876543210";
   ASSERT_TRUE(fixture::WriteAll(root.filePath(fileNamedLikeAPipe), "not a socket"));
 
-  EXPECT_EQ(legacy::detail::RemoveLeftoversOfDeadRuns(root.path(), root.path()), 3);
+  EXPECT_EQ(legacy::detail::RemoveLeftoversOfDeadRuns(root.path(), root.path()), 4);
   for (int fd : sockets) ::close(fd);
   QStringList kept = names.mid(2) << link << keptPipes << fileNamedLikeAPipe;
   if (!othersName.isEmpty()) kept << othersName;
@@ -257,6 +262,14 @@ TEST(LegacyLeftovers, FoldersOfDeadRunsAreRemoved) {
   left.sort();
   EXPECT_EQ(left, kept);
   EXPECT_EQ(fixture::ReadAll(pointedAt.filePath("precious")), "keep");
+}
+
+// The name LibreOffice 7.4 gave the single-instance pipe of the user installation
+// file:///tmp/lotest/user (seen in /tmp while it ran with that profile).
+TEST(LegacyLeftovers, SingleInstancePipeIsNamedAsTheOfficeNamesIt) {
+  EXPECT_EQ(legacy::detail::SingleInstancePipeOf("/tmp/lotest"),
+            QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_782382f8f8e837d5e22717fcb1ffa67")
+                .arg(::geteuid()));
 }
 
 TEST_F(LegacyWithoutOffice, RefusesBeforeConverting) {

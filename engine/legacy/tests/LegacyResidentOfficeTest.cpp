@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "FixtureTools.h"
@@ -93,6 +94,14 @@ TEST_P(OfficeBreaks, OneConversionFailsWithTheReasonAndTheNextRestartsTheOffice)
   const BreakCase c = GetParam();
   ASSERT_EQ(RoundTrip("first"), QString());
   const qint64 group = OnlyGroup();
+  const QStringList profiles = OfficeFolders();
+  // The office has made its single-instance pipe, which its profile names.
+  QStringList singlePipes;
+  for (const QString& profile : profiles)
+    if (const QString pipe = legacy::detail::SingleInstancePipeOf(QDir::temp().filePath(profile));
+        QFileInfo::exists(QDir(legacy::detail::kOfficePipes).filePath(pipe)))
+      singlePipes << pipe;
+  EXPECT_EQ(singlePipes.size(), 1) << profiles.join(' ').toStdString();
 
   fixture::SignalOffice(group, c.signal);
   if (c.signal == SIGSTOP) qputenv("WB_LEGACY_TIMEOUT_SEC", "3");
@@ -101,6 +110,9 @@ TEST_P(OfficeBreaks, OneConversionFailsWithTheReasonAndTheNextRestartsTheOffice)
   EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral("重新启动"))) << error.toStdString();
   EXPECT_TRUE(fixture::GroupEnds(group)) << "the broken office was not ended";
+  for (const QString& pipe : singlePipes)  // nor does its pipe stay behind
+    EXPECT_FALSE(QFileInfo::exists(QDir(legacy::detail::kOfficePipes).filePath(pipe)))
+        << pipe.toStdString();
 
   ASSERT_EQ(RoundTrip("third"), QString());
   EXPECT_NE(OnlyGroup(), group);
