@@ -85,20 +85,6 @@ TJournalForm::TJournalForm(QWidget* owner) : QWidget(owner) {
   col->addWidget(pnl1);
   col->addWidget(mmo1, 1);
 
-  dlgSave1 = new QFileDialog(this);
-  dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
-  dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
-  dlgSave1->setFileMode(QFileDialog::AnyFile);
-  dlgSave1->setDefaultSuffix(QStringLiteral("log"));
-  // The visible lines, or the record of the last batch as JSON Lines.
-  dlgSave1->setNameFilters({QStringLiteral("*.log"), QString::fromUtf8(kReportFilter)});
-  connect(dlgSave1, &QFileDialog::filterSelected, this, [this](const QString& filter) {
-    dlgSave1->setDefaultSuffix(filter == QString::fromUtf8(kReportFilter) ? QStringLiteral("jsonl")
-                                                                          : QStringLiteral("log"));
-  });
-  dlgSave1->setSizeGripEnabled(true);
-  dlgSave1->setOption(QFileDialog::DontUseNativeDialog, true);
-
   connect(btn1, &QPushButton::clicked, this, &TJournalForm::btn1Click);
   connect(btn2, &QPushButton::clicked, this, &TJournalForm::btn2Click);
   connect(btn3, &QPushButton::clicked, this, &TJournalForm::btn3Click);
@@ -157,11 +143,30 @@ QStringList TJournalForm::VisibleLines() {
   return lines;
 }
 
+QFileDialog* TJournalForm::SaveDialog() {
+  if (dlgSave1_) return dlgSave1_;
+  dlgSave1_ = new QFileDialog(this);
+  dlgSave1_->setObjectName(QStringLiteral("dlgSave1"));
+  dlgSave1_->setAcceptMode(QFileDialog::AcceptSave);
+  dlgSave1_->setFileMode(QFileDialog::AnyFile);
+  dlgSave1_->setDefaultSuffix(QStringLiteral("log"));
+  // The visible lines, or the record of the last batch as JSON Lines.
+  dlgSave1_->setNameFilters({QStringLiteral("*.log"), QString::fromUtf8(kReportFilter)});
+  connect(dlgSave1_, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+    dlgSave1_->setDefaultSuffix(filter == QString::fromUtf8(kReportFilter) ? QStringLiteral("jsonl")
+                                                                           : QStringLiteral("log"));
+  });
+  dlgSave1_->setSizeGripEnabled(true);
+  dlgSave1_->setOption(QFileDialog::DontUseNativeDialog, true);
+  return dlgSave1_;
+}
+
 void TJournalForm::btn4Click() {
-  if (dlgSave1->exec() != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty()) return;
-  const QString path = dlgSave1->selectedFiles().constFirst();
+  QFileDialog* dialog = SaveDialog();
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+  const QString path = dialog->selectedFiles().constFirst();
   QByteArray data;
-  if (dlgSave1->selectedNameFilter() == QString::fromUtf8(kReportFilter) ||
+  if (dialog->selectedNameFilter() == QString::fromUtf8(kReportFilter) ||
       path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive)) {
     // One JSON object a line, "\n" as JSON Lines has it; nothing when no batch has run.
     if (auto report = keystone::TryGet<common::IBatchReport>())

@@ -24,7 +24,9 @@ class TJournalForm : public QWidget {
   QPushButton* btn3;  // 复制
   QPushButton* btn4;  // 保存
   QPlainTextEdit* mmo1;
-  QFileDialog* dlgSave1;
+  // The save dialog dlgSave1, made when first asked for (a file dialog made with the form cost
+  // the program's start some 10 ms).
+  QFileDialog* SaveDialog();
 
   void btn1Click();
   void btn2Click();
@@ -49,6 +51,7 @@ class TJournalForm : public QWidget {
 
  private:
   QTimer* renderTimer_;
+  QFileDialog* dlgSave1_ = nullptr;
 };
 
 // The one log window, created on first use (owned by the main window when there is one);

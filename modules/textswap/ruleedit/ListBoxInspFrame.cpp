@@ -83,30 +83,41 @@ TListBoxInspFrame::TListBoxInspFrame(QWidget* parent) : TListBoxFrame(parent) {
   nxspltr1->setSizes({240, 30});
   connect(mmo1, &QPlainTextEdit::textChanged, this, [this] { FitHintMemo(); });
 
-  dlgOpen1 = new QFileDialog(this);
-  dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
-  dlgOpen1->setFileMode(QFileDialog::ExistingFile);  // the file must exist
-  dlgOpen1->setAcceptMode(QFileDialog::AcceptOpen);
-  dlgSave1 = new QFileDialog(this);
-  dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
-  dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
-  dlgSave1->setFileMode(QFileDialog::AnyFile);
-
   ChooseImportFile = [this] {
-    dlgOpen1->setNameFilter(QString::fromUtf8(kRuleFileFilter));
-    dlgOpen1->setWindowTitle(QStringLiteral("导入"));
-    if (dlgOpen1->exec() != QDialog::Accepted || dlgOpen1->selectedFiles().isEmpty())
-      return QString();
-    return dlgOpen1->selectedFiles().first();
+    QFileDialog* dialog = OpenDialog();
+    dialog->setNameFilter(QString::fromUtf8(kRuleFileFilter));
+    dialog->setWindowTitle(QStringLiteral("导入"));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
+    return dialog->selectedFiles().first();
   };
   ChooseExportFile = [this] {
-    dlgSave1->setNameFilter(QString::fromUtf8(kRuleFileFilter));
-    dlgSave1->setDefaultSuffix(QStringLiteral("xml"));
-    dlgSave1->setWindowTitle(QStringLiteral("导出"));
-    if (dlgSave1->exec() != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty())
-      return QString();
-    return dlgSave1->selectedFiles().first();
+    QFileDialog* dialog = SaveDialog();
+    dialog->setNameFilter(QString::fromUtf8(kRuleFileFilter));
+    dialog->setDefaultSuffix(QStringLiteral("xml"));
+    dialog->setWindowTitle(QStringLiteral("导出"));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
+    return dialog->selectedFiles().first();
   };
+}
+
+QFileDialog* TListBoxInspFrame::OpenDialog() {
+  if (!dlgOpen1_) {
+    dlgOpen1_ = new QFileDialog(this);
+    dlgOpen1_->setObjectName(QStringLiteral("dlgOpen1"));
+    dlgOpen1_->setFileMode(QFileDialog::ExistingFile);  // the file must exist
+    dlgOpen1_->setAcceptMode(QFileDialog::AcceptOpen);
+  }
+  return dlgOpen1_;
+}
+
+QFileDialog* TListBoxInspFrame::SaveDialog() {
+  if (!dlgSave1_) {
+    dlgSave1_ = new QFileDialog(this);
+    dlgSave1_->setObjectName(QStringLiteral("dlgSave1"));
+    dlgSave1_->setAcceptMode(QFileDialog::AcceptSave);
+    dlgSave1_->setFileMode(QFileDialog::AnyFile);
+  }
+  return dlgSave1_;
 }
 
 TListBoxInspFrame::~TListBoxInspFrame() {

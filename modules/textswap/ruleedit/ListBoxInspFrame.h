@@ -56,8 +56,10 @@ class TListBoxInspFrame : public TListBoxFrame {
   QSplitter* nxspltr1;
   QWidget* pnl3;
   QPlainTextEdit* mmo1;
-  QFileDialog* dlgOpen1;
-  QFileDialog* dlgSave1;
+  // The file dialogs dlgOpen1 and dlgSave1, made when first asked for: each one made with the
+  // frame cost the program's start some 10 ms (a file-system model, icons).
+  QFileDialog* OpenDialog();
+  QFileDialog* SaveDialog();
   QList<QIcon> il1;  // glyphs: 0 strike-through, 1 shadow
 
  public slots:
@@ -83,4 +85,6 @@ class TListBoxInspFrame : public TListBoxFrame {
   QStackedLayout* stack_;
   std::map<const rules::TInspModel*, TInsp*> insps_;
   QWidget* blank_;
+  QFileDialog* dlgOpen1_ = nullptr;
+  QFileDialog* dlgSave1_ = nullptr;
 };

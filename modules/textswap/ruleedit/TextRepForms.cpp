@@ -55,7 +55,7 @@ TWordTextRepForm::TWordTextRepForm(QWidget* parent) : TTextRepForm(rules::TRuleK
   engine_ = std::make_unique<TWordTextRep>();
 #endif
   ChoosePicture = [this](const QString& nameFilters) {
-    QFileDialog* dialog = lbInspFm1->dlgOpen1;
+    QFileDialog* dialog = lbInspFm1->OpenDialog();
     dialog->setNameFilters(nameFilters.split(QStringLiteral(";;")));
     dialog->selectNameFilter(dialog->nameFilters().value(0));  // filter index 0: the first
     dialog->setWindowTitle(QString());

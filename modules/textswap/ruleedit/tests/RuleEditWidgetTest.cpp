@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,9 +107,18 @@ TEST_F(RuleEditTest, ControlsCarryTheirNamesAndHints) {
     EXPECT_EQ(button->toolTip(), QString::fromUtf8(texts.second));
     EXPECT_TRUE(button->isVisible()) << name;  // not pushed into an overflow menu
   }
-  for (const char* name :
-       {"lst1", "pnl1", "pnl2", "pnl3", "mmo1", "nxspltr1", "dlgOpen1", "dlgSave1", "rztlbr1"})
+  for (const char* name : {"lst1", "pnl1", "pnl2", "pnl3", "mmo1", "nxspltr1", "rztlbr1"})
     EXPECT_NE(frame_->findChild<QObject*>(name), nullptr) << name;
+  // The file dialogs are made when first asked for, once.
+  EXPECT_EQ(frame_->findChild<QFileDialog*>(), nullptr);
+  QFileDialog* open = frame_->OpenDialog();
+  QFileDialog* save = frame_->SaveDialog();
+  EXPECT_EQ(frame_->findChild<QObject*>("dlgOpen1"), open);
+  EXPECT_EQ(frame_->findChild<QObject*>("dlgSave1"), save);
+  EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(frame_->OpenDialog(), open);
+  EXPECT_EQ(frame_->SaveDialog(), save);
   EXPECT_EQ(frame_->FontSizeList.size(), 37);
   EXPECT_TRUE(frame_->mmo1->isReadOnly());
 }
