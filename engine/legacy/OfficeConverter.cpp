@@ -9,7 +9,6 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -121,9 +120,7 @@ QString ConvertOnce(const QString& soffice, const QString& input, const QString&
   process.setArguments(
       {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
        QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
-       QStringLiteral("-env:UserInstallation=") +
-           QUrl::fromLocalFile(profile->filePath(QStringLiteral("user")))
-               .toString(QUrl::FullyEncoded),
+       QStringLiteral("-env:UserInstallation=") + UserInstallationUrl(profile->path()),
        QStringLiteral("--convert-to"), convertTo, QStringLiteral("--outdir"), outDir, input});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("TMPDIR"), tmp);  // LibreOffice's scratch files go with the profile

@@ -74,9 +74,13 @@ bool RemovePipe(const QString& pipes, const QString& name) {
 
 }  // namespace
 
+QString UserInstallationUrl(const QString& profile) {
+  return QUrl::fromLocalFile(QDir(profile).filePath(QStringLiteral("user")))
+      .toString(QUrl::FullyEncoded);
+}
+
 QString SingleInstancePipeOf(const QString& profile) {
-  const QString url = QUrl::fromLocalFile(QDir(profile).filePath(QStringLiteral("user")))
-                          .toString(QUrl::FullyEncoded);
+  const QString url = UserInstallationUrl(profile);
   const QByteArray units(reinterpret_cast<const char*>(url.utf16()),
                          url.size() * static_cast<qsizetype>(sizeof(char16_t)));
   QString hex;

@@ -31,10 +31,14 @@ inline const QString kOfficePipes = QStringLiteral("/tmp");
 // gone, and the single-instance pipes of the profiles removed. Returns how many were removed.
 int RemoveLeftoversOfDeadRuns(const QString& folder, const QString& pipes);
 
-// The single-instance pipe an office makes for the profile folder `profile` (its user
-// installation is `profile`/user, given as a file URL): "OSL_PIPE_<uid>_SingleOfficeIPC_" and
-// the MD5 of that URL's UTF-16 code units, each byte in hex without a leading zero. An office that
-// ends removes it; a killed one leaves it, under a name no later office uses.
+// The user installation an office is given for the profile folder `profile`: `profile`/user as a
+// file URL (-env:UserInstallation=).
+QString UserInstallationUrl(const QString& profile);
+
+// The single-instance pipe an office makes for the profile folder `profile`:
+// "OSL_PIPE_<uid>_SingleOfficeIPC_" and the MD5 of its UserInstallationUrl's UTF-16 code units,
+// each byte in hex without a leading zero. An office that ends removes it; a killed one leaves it,
+// under a name no later office uses.
 QString SingleInstancePipeOf(const QString& profile);
 // Removes that pipe of a profile whose office is gone, when it is this user's socket.
 void RemoveSingleInstancePipe(const QString& profile, const QString& pipes = kOfficePipes);

@@ -1,9 +1,9 @@
 #pragma once
 // The output targets of one batch, kept apart: no path is written twice in a batch. A source whose
 // target an earlier source of the batch already took, by whatever spelling, gets the first free
-// numbered name beside it
-// ("x.docx" -> "x (2).docx"). With the folder output a walked folder's sub-folders are kept under
-// the output folder, so files of the same name in different folders do not meet at all.
+// numbered name beside it ("x.docx" -> "x (2).docx"). With the folder output a walked folder's
+// sub-folders are kept under the output folder, so files of the same name in different folders do
+// not meet at all.
 #include <QSet>
 #include <QString>
 

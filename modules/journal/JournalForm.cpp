@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTextBlock>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <common/Align.h>
@@ -43,16 +42,13 @@ QPushButton* ToolButton(const QString& caption, const char* name, int width, QWi
 
 }  // namespace
 
-TJournalForm::TJournalForm(QWidget* owner) : QWidget(owner) {
+TJournalForm::TJournalForm(QWidget* owner)
+    : QWidget(owner), render_(this, [this] {
+        if (onRender) onRender();
+      }) {
   setObjectName(QStringLiteral("JournalForm"));
   setWindowTitle(QStringLiteral("输出信息"));
   resize(550, 257);
-  renderTimer_ = new QTimer(this);
-  renderTimer_->setSingleShot(true);
-  renderTimer_->setInterval(0);
-  connect(renderTimer_, &QTimer::timeout, this, [this] {
-    if (onRender) onRender();
-  });
 
   pnl1 = new QWidget(this);
   pnl1->setObjectName(QStringLiteral("pnl1"));
@@ -122,17 +118,15 @@ void TJournalForm::btn3Click() {
 }
 
 void TJournalForm::ScheduleRender() {
-  if (!renderTimer_->isActive()) renderTimer_->start();
+  render_.Ask();
 }
 
 void TJournalForm::CancelRender() {
-  renderTimer_->stop();
+  render_.Cancel();
 }
 
 void TJournalForm::RenderPending() {
-  if (!renderTimer_->isActive()) return;
-  renderTimer_->stop();
-  if (onRender) onRender();
+  render_.RunNow();
 }
 
 QStringList TJournalForm::VisibleLines() {

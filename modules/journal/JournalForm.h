@@ -3,8 +3,9 @@
 #include <QWidget>
 #include <functional>
 
+#include <common/NextTurn.h>
+
 class QFileDialog;
-class QTimer;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -50,7 +51,7 @@ class TJournalForm : public QWidget {
   bool eventFilter(QObject* obj, QEvent* ev) override;
 
  private:
-  QTimer* renderTimer_;
+  common::TNextTurn render_;
   QFileDialog* dlgSave1_ = nullptr;
 };
 

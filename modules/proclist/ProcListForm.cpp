@@ -80,7 +80,7 @@ void TProcListForm::ForEachRow(const common::TRowProc& proc) {
   struct EndOfWalk {
     TProcListForm* form;
     ~EndOfWalk() {
-      form->ApplyWalkShown(false);
+      form->show_.RunNow();
       form->pnlProgress->hide();
     }
   } endOfWalk{this};
@@ -111,21 +111,17 @@ void TProcListForm::ForEachRow(const common::TRowProc& proc) {
 void TProcListForm::ShowWalk(int row, int total) {
   shownRow_ = row;
   shownTotal_ = total;
-  if (!showPending_) {
-    showPending_ = true;
-    // Posted at normal priority: it runs before the paints, which are posted at low priority.
-    QMetaObject::invokeMethod(
-        this, [this] { ApplyWalkShown(false); }, Qt::QueuedConnection);
-  }
+  show_.Ask();
   // Nothing paints before the event loop turns; a procedure that runs no events still has its
   // walk shown this often (a bar that moves repaints the window at once).
   constexpr qint64 kShowEveryMs = 100;
-  if (!sinceShown_.isValid() || sinceShown_.elapsed() >= kShowEveryMs) ApplyWalkShown(true);
+  if (!sinceShown_.isValid() || sinceShown_.elapsed() >= kShowEveryMs) {
+    show_.Cancel();
+    ApplyWalkShown(true);
+  }
 }
 
 void TProcListForm::ApplyWalkShown(bool paintNow) {
-  if (!showPending_) return;
-  showPending_ = false;
   sinceShown_.start();
   lblProgress->setText(QStringLiteral("第 %1 行，共 %2 行").arg(shownRow_ + 1).arg(shownTotal_));
   pnlProgress->show();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <common/CommonIntf.h>
+#include <common/NextTurn.h>
 
 #include "ColumnFit.h"
 #include "ProcListModel.h"
@@ -99,7 +100,7 @@ class TProcListForm : public QWidget {
   QElapsedTimer sinceShown_;  // since the walk was last shown
   int shownRow_ = 0;
   int shownTotal_ = 0;
-  bool showPending_ = false;
+  common::TNextTurn show_{this, [this] { ApplyWalkShown(false); }};
   TProcListModel* model_;
   std::unique_ptr<TColumnFit> columnFit_;
   QMap<QString, bool> buttonStates_;
